@@ -28,6 +28,7 @@
 #include "app/message_loop.h"
 #include "app/mouse_cursor.h"
 #include "app/older_menus.h"
+#include "app/pad_in_use.h"
 #include "app/pad_settings.h"
 #include "app/screen_mode.h"
 #include "app/screenshot.h"
@@ -216,7 +217,9 @@ void StartInput() {
     pads.pad_state = chosen.state;
     pads.pad_user_index = chosen.port;
     pads.pad_guid = chosen.instance;
-    start_input_devices(main_window(), pads);
+    // Kept for the camp's key configuration, which asks for the device
+    // only when a pad is in use.
+    app::set_pad_in_use(start_input_devices(main_window(), pads));
     vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;
     vessik::core::set_input_device(&device);

@@ -79,6 +79,7 @@ struct skill_menu_t {
         void build_rows(widget::menu::menu_t& widget, itemlike_menu_t& menu) override;
         std::int32_t initial_row() override { return std::exchange(restore_row, -1); }
         bool has_close_row() override { return true; }
+        bool number_registers_shortcut() override { return true; }
 
         std::int32_t restore_row;
         // The skill entries of each player seen, asked once per player.
@@ -121,6 +122,7 @@ struct devil_menu_t {
         void build_rows(widget::menu::menu_t& widget, itemlike_menu_t& menu) override;
         std::int32_t initial_row() override { return std::exchange(restore_row, -1); }
         bool has_close_row() override { return true; }
+        bool number_registers_shortcut() override { return true; }
 
         std::int32_t restore_row;
     };
@@ -154,6 +156,7 @@ struct repos_menu_t {
         void build_rows(widget::menu::menu_t& widget, itemlike_menu_t& menu) override;
         std::int32_t initial_row() override { return std::exchange(restore_row, -1); }
         bool has_close_row() override { return true; }
+        bool number_registers_shortcut() override { return true; }
 
         std::int32_t restore_row;
     };

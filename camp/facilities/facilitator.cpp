@@ -2,7 +2,9 @@
 #include "camp/facilities/facilitator.h"
 
 #include "app/shell_sound.h"
+#include "camp/actions/shortcuts_menu.h"
 #include "camp/core/scenario_links.h"
+#include "camp/lists/itemlike_menu.h"
 #include "camp/menus/command_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
@@ -143,10 +145,10 @@ std::vector<command_facilitator_t::command_row_t> barn_t::list_commands(io_t&) {
             {command_menu_t::kClose, true, command_menu_t::kWhite}};
 }
 
-// The shortcut list is not built yet: the same as a menu that cannot be
-// made.
-void shortcut_t::open_first_menu(system_t&) {
-    app::shell_sound().play_system_sound("se003");
+void shortcut_t::open_first_menu(system_t& system) {
+    const auto made = pre_shared::make<itemlike_menu_t>(
+        system, path_t{}, std::make_unique<shortcuts_menu_t::plugin_t>(system, initial_row));
+    if (!made || !made->menu) app::shell_sound().play_system_sound("se003");
 }
 
 camp_t::~camp_t() {

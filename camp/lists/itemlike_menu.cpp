@@ -5,7 +5,9 @@
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/lists/item_order.h"
+#include "camp/lists/register_shortcut_menu.h"
 #include "camp/lists/row_colours.h"
+#include "camp/lists/shortcut_keys.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/input_device.h"
 #include "core/pre_shared.h"
@@ -65,7 +67,62 @@ itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, s
     if (organizable_t* list = organizable()) cannot_organise_ = list->cannot_organise();
     if (auto* pages = dynamic_cast<paged_item_plugin_t*>(plugin_.get())) pages->owner = self;
     plugin_->place(&position_);
+    if (plugin_->number_registers_shortcut() || plugin_->number_picks_row()) {
+        number_keys_ = std::make_shared<number_keys_t>(self);
+        system.inputters().add(number_keys_);
+    }
     build();
+}
+
+void itemlike_menu_t::on_switch_player(std::int32_t player) {
+    if (!menu) return;
+    if (plugin_->rebuild_on_switch(*this))
+        rebuild();
+    else
+        menu_node_t::on_switch_player(player);
+}
+
+void itemlike_menu_t::shortcut_key(std::int32_t slot, const inputter::state_t& state) {
+    state.consume();
+    const any::CAny* value = focused_payload();
+    const row_payload_t* row = row_of(value);
+    if (plugin_->number_registers_shortcut()) {
+        if (row == nullptr) {
+            app::shell_sound().play_system_sound("se003");
+            return;
+        }
+        const auto [id, param] = row->first->shortcut_key();
+        if (id == 0 || !row->first->can_register_shortcut()) {
+            app::shell_sound().play_system_sound("se003");
+            return;
+        }
+        const data::shortcut_entry_t target{static_cast<std::uint32_t>(id),
+                                            static_cast<std::uint32_t>(param)};
+        const position_restorer_t::store_t layout = menu_layout(*this, menu.get());
+        if (open_shortcut_registration(path, *system, slot, target, captions)) {
+            saved = layout;
+            app::shell_sound().play_system_sound("se001");
+        } else {
+            app::shell_sound().play_system_sound("se003");
+        }
+        return;
+    }
+    // Row k of the list's own rows stands for slot k.
+    std::int32_t seen = 0;
+    menu_t::item_t* picked = nullptr;
+    const any::CAny* picked_value = nullptr;
+    menu->for_each_row([&](const any::CAny* candidate, menu_t::item_t& item, menu_t::item_t*) {
+        if (row_of(candidate) == nullptr) return true;
+        if (seen++ != slot) return true;
+        picked = &item;
+        picked_value = candidate;
+        return false;
+    });
+    if (picked == nullptr) {
+        app::shell_sound().play_system_sound("se003");
+        return;
+    }
+    decide(picked, picked_value, state, false);
 }
 
 itemlike_menu_t::~itemlike_menu_t() {

@@ -30,6 +30,8 @@ public:
     void cancel(const inputter::state_t& state, bool pointer) override;
     void row_captions(const any::CAny* payload, captions_t& captions) override;
     pager_i* pager() override { return this; }
+    // Rebuilds the rows when the plugin asks for it, else refreshes.
+    void on_switch_player(std::int32_t player) override;
 
     bool paged() const override { return plugin_->paged(); }
     std::int32_t page() const override { return plugin_->page(); }
@@ -43,6 +45,10 @@ public:
     // Whether the organise row shows at the last build.
     bool organise_offered() const { return organise_row_; }
 
+    // A slot's shortcut key pressed while the list is shown: registers the
+    // focused row on the slot or picks the slot's row, as the plugin says.
+    void shortcut_key(std::int32_t slot, const inputter::state_t& state);
+
     itemlike_plugin_t& plugin() { return *plugin_; }
     position_t position() const { return position_; }
 
@@ -53,6 +59,7 @@ private:
 
     std::unique_ptr<itemlike_plugin_t> plugin_;
     std::shared_ptr<const void> balloon_handle_;
+    std::shared_ptr<inputter::node_t> number_keys_;
     position_t position_;
     bool cannot_organise_ = true;
     bool keep_cursor_ = false;

@@ -37,6 +37,13 @@ public:
     // The first cursor row; -1 leaves it to the menu.
     virtual std::int32_t initial_row() { return -1; }
     virtual bool has_close_row() { return false; }
+    // When the active player changes: true rebuilds the rows, false only
+    // refreshes the widget.
+    virtual bool rebuild_on_switch(itemlike_menu_t&) { return false; }
+    // A shortcut key decides the row of its slot (row k for slot k).
+    virtual bool number_picks_row() { return false; }
+    // A shortcut key opens the registration of the focused row on its slot.
+    virtual bool number_registers_shortcut() { return false; }
     virtual bool shows_balloon() { return true; }
     // In battle the balloon shows with a bokeh behind it.
     virtual bool balloon_with_bokeh();

@@ -91,6 +91,7 @@ class belongings_plugin_t : public packed_itemlike_plugin_t {
 public:
     explicit belongings_plugin_t(system_t& system)
         : packed_itemlike_plugin_t(system, data::item_group_t::items) {}
+    bool number_registers_shortcut() override { return true; }
 };
 
 }  // namespace vessik::camp

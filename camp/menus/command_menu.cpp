@@ -20,6 +20,8 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/refine_menu.h"
 #include "camp/lists/sell_menu.h"
+#include "camp/menus/config_menu.h"
+#include "camp/menus/record_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
@@ -115,9 +117,8 @@ void command_menu_t::decide(menu_t::item_t*, const any::CAny* payload,
 }
 
 // The belongings, skill, storage, delivery, shop, refinement and growth
-// lists and the floor-object menu open here; the screens behind the other
-// commands (the configuration and record menus) are not built yet: each
-// counts as a screen that could not be made.
+// lists, the floor-object menu and the configuration and record menus open
+// here.
 bool command_menu_t::open_screen(std::int32_t code) {
     switch (code) {
         case kFloorObjects: {
@@ -155,6 +156,14 @@ bool command_menu_t::open_screen(std::int32_t code) {
             return make_itemlike_menu(*this, std::make_unique<youriki_plugin_t>(*system));
         case kBuildUp:
             return make_itemlike_menu(*this, std::make_unique<buildup_plugin_t>(*system));
+        case kConfiguration: {
+            const auto made = pre_shared::make<config_menu_t>(*system, path);
+            return made && made->menu;
+        }
+        case kRecords: {
+            const auto made = pre_shared::make<record_menu_t>(*system, path);
+            return made && made->menu;
+        }
         default:
             return false;
     }

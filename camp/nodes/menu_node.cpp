@@ -7,6 +7,7 @@
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/nodes/menu_stack.h"
+#include "core/rounding.h"
 #include "data/data_io.h"
 #include "ui/grid_menu.h"
 
@@ -48,6 +49,20 @@ position_restorer_t::store_t menu_layout(menu_node_t& node, menu_t* menu) {
         store.page_count = pager->page_count();
     }
     return store;
+}
+
+menu_node_t::position_t child_position(const path_t& parent_path) {
+    constexpr float kInset = -7.0f;
+    constexpr float kChildY = 133.0f;
+    menu_node_t::position_t at;
+    if (parent_path.empty()) return at;
+    auto* owner = dynamic_cast<menu_node_t*>(parent_path.back().lock().get());
+    if (owner == nullptr || !owner->menu) return at;
+    const menu2::CMenu2& grid = owner->menu->grid();
+    at.x = static_cast<std::int32_t>(
+        round_half_even_float(owner->child_x(grid.x(), grid.width(), kInset)));
+    at.y = static_cast<std::int32_t>(round_half_even_float(kChildY));
+    return at;
 }
 
 menu_node_t::menu_node_t(const std::shared_ptr<menu_node_t>& self, system_t& system,

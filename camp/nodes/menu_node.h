@@ -122,4 +122,10 @@ private:
 // The position of the node's menu: the empty record without a menu.
 position_restorer_t::store_t menu_layout(menu_node_t& node, widget::menu::menu_t* menu);
 
+// The place of a small menu opened beside the menu of the node at the end
+// of `parent_path`: x = that menu's child_x over its left and width less 7,
+// y = 133, rounded half to even; the default place when the opener is gone
+// or has no widget.
+menu_node_t::position_t child_position(const path_t& parent_path);
+
 }  // namespace vessik::camp
