@@ -31,10 +31,12 @@ bool g_keyboard = false;
 bool g_mouse = false;
 bool g_watching = false;
 
+void PostTo(win::Hwnd window, const RawInput& report) {
+    if (window != nullptr) win::PostMessage(window, kWmInput, 0, StoreRawInput(report));
+}
+
 void Post(std::uint32_t sdl_window_id, const RawInput& report) {
-    const win::Hwnd window = win::EventWindow(sdl_window_id);
-    if (window == nullptr) return;
-    win::PostMessage(window, kWmInput, 0, StoreRawInput(report));
+    PostTo(win::EventWindow(sdl_window_id), report);
 }
 
 RawInput MouseReport() {
@@ -88,7 +90,7 @@ int Watch(void*, SDL_Event* event) {
             report.keyboard.flags = static_cast<std::uint16_t>(
                 (event->type == SDL_KEYUP ? kRiKeyBreak : 0) | (row->extended ? kRiKeyE0 : 0));
             report.keyboard.virtual_key = static_cast<std::uint16_t>(virtual_key);
-            Post(event->key.windowID, report);
+            PostTo(win::KeyboardEventWindow(event->key.windowID), report);
             break;
         }
         case SDL_MOUSEMOTION: {

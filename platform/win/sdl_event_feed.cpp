@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -128,7 +129,7 @@ private:
     }
 
     void Key(const SDL_KeyboardEvent& key, bool down) {
-        const Hwnd window = WindowOf(key.windowID);
+        const Hwnd window = KeyboardEventWindow(key.windowID);
         // Events made by the program may carry only the key symbol.
         const bool has_scancode = key.keysym.scancode != SDL_SCANCODE_UNKNOWN;
         const KeyRow* row = FindKeyBySdlScancode(
@@ -331,14 +332,14 @@ private:
                 Wheel(event.wheel);
                 break;
             case SDL_TEXTEDITING: {
-                const Hwnd window = WindowOf(event.edit.windowID);
+                const Hwnd window = KeyboardEventWindow(event.edit.windowID);
                 if (NoteComposition(event.edit.text[0] != '\0') && window != nullptr)
                     PostMessage(window, kWmImeNotify, kImnSetOpenStatus, 0);
                 break;
             }
             case SDL_TEXTINPUT:
                 NoteComposition(false);
-                PostTextInput(WindowOf(event.text.windowID), event.text.text);
+                PostTextInput(KeyboardEventWindow(event.text.windowID), event.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 WindowEvent(event.window);
@@ -433,6 +434,16 @@ void StopEventFeed() {
 
 Hwnd EventWindow(std::uint32_t sdl_window_id) {
     return WindowOf(sdl_window_id);
+}
+
+Hwnd KeyboardEventWindow(std::uint32_t sdl_window_id) {
+    if (sdl_window_id != 0) return WindowOf(sdl_window_id);
+    // The window system numbers its windows in the order they are made.
+    std::lock_guard guard(g_windows_lock);
+    const auto first =
+        std::min_element(g_windows.begin(), g_windows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return first == g_windows.end() ? nullptr : first->second;
 }
 
 void BindEventWindow(std::uint32_t sdl_window_id, Hwnd window) {

@@ -36,6 +36,13 @@ void BindEventWindow(std::uint32_t sdl_window_id, Hwnd window);
 // The window bound to the window system's window `sdl_window_id`, or null.
 Hwnd EventWindow(std::uint32_t sdl_window_id);
 
+// The window that keys and text of `sdl_window_id` go to: the bound window,
+// or, for 0, the program's main window (the first window bound of those
+// still bound). The window system names no window for keys pressed just
+// after its window got the keyboard from the server: it takes the keyboard
+// focus over a moment later, and keys in between are the main window's.
+Hwnd KeyboardEventWindow(std::uint32_t sdl_window_id);
+
 // The run time that SOLVENK_RUN_SECONDS names: a number of seconds, 0 or more;
 // empty for anything else.
 std::optional<std::chrono::milliseconds> RunSecondsFromText(std::string_view text);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "tests/support/x_server.h"
@@ -33,6 +34,25 @@ DisplayPtr OpenTestDisplay() {
     const std::string& name = XServerDisplay();
     return DisplayPtr(name.empty() ? nullptr : XOpenDisplay(name.c_str()));
 }
+
+// For its life, errors of requests on windows that went meanwhile are no
+// errors of the test's.
+class ErrorsIgnored {
+public:
+    explicit ErrorsIgnored(Display* display)
+        : display_(display),
+          previous_(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+    ~ErrorsIgnored() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    ErrorsIgnored(const ErrorsIgnored&) = delete;
+    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+private:
+    Display* display_;
+    XErrorHandler previous_;
+};
 
 // Whether a window manager has announced itself on the root window.
 bool Managed(Display* display) {
@@ -65,6 +85,10 @@ std::string FindOnPath(const char* program) {
 
 bool WindowManagerInstalled() {
     return !FindOnPath("openbox").empty();
+}
+
+bool XdotoolInstalled() {
+    return !FindOnPath("xdotool").empty();
 }
 
 WindowManager::WindowManager() {
@@ -113,8 +137,7 @@ WindowPlace PlaceOfWindow(unsigned long window) {
     const DisplayPtr display = OpenTestDisplay();
     if (display == nullptr) return place;
     Display* d = display.get();
-    // A window that went meanwhile is no error of the test's.
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const ErrorsIgnored ignored(d);
     XWindowAttributes attributes;
     int x = 0;
     int y = 0;
@@ -122,43 +145,124 @@ WindowPlace PlaceOfWindow(unsigned long window) {
     if (XGetWindowAttributes(d, window, &attributes) != 0 &&
         XTranslateCoordinates(d, window, attributes.root, 0, 0, &x, &y, &child) != 0)
         place = {x, y, attributes.width, attributes.height};
-    XSync(d, False);
-    XSetErrorHandler(previous);
     return place;
 }
 
-std::vector<unsigned long> ClassedWindowsInside(unsigned long window) {
+namespace {
+
+bool Classed(Display* display, ::Window window) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint) == 0) return false;
+    const bool classed = hint.res_class != nullptr && hint.res_class[0] != '\0';
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return classed;
+}
+
+std::string NameOf(Display* display, ::Window window) {
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0,
+                           /*long_length=*/4096, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == utf8 && format == 8 && count > 0)
+        name.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr) XFree(data);
+    if (!name.empty()) return name;
+    XTextProperty text{};
+    if (XGetWMName(display, window, &text) == 0 || text.value == nullptr) return name;
+    char** list = nullptr;
+    int lines = 0;
+    if (Xutf8TextPropertyToTextList(display, &text, &list, &lines) >= Success && list != nullptr) {
+        if (lines > 0) name = list[0];
+        XFreeStringList(list);
+    }
+    XFree(text.value);
+    return name;
+}
+
+// Walks the viewable windows below `parent` in the order ViewableWindowsNamed
+// gives, keeping those `wanted` takes.
+template <typename Wanted>
+void WalkViewable(Display* display, ::Window parent, const Wanted& wanted,
+                  std::vector<unsigned long>& found) {
+    ::Window root = 0;
+    ::Window up = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
+    std::vector<::Window> viewable;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+            continue;
+        viewable.push_back(children[i]);
+        if (wanted(children[i])) found.push_back(children[i]);
+    }
+    if (children != nullptr) XFree(children);
+    // An unviewable window's children are not on the screen either.
+    for (::Window child : viewable) WalkViewable(display, child, wanted, found);
+}
+
+// The viewable windows below `parent` (the root when 0) that `wanted` takes,
+// asked with the display.
+template <typename Wanted>
+std::vector<unsigned long> ViewableWindows(unsigned long parent, Wanted wanted) {
     std::vector<unsigned long> found;
     const DisplayPtr display = OpenTestDisplay();
     if (display == nullptr) return found;
     Display* d = display.get();
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    std::vector<::Window> pending{window};
-    while (!pending.empty()) {
-        const ::Window parent = pending.back();
-        pending.pop_back();
-        ::Window root = 0;
-        ::Window up = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) continue;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(d, children[i], &attributes) == 0 ||
-                attributes.map_state != IsViewable)
-                continue;
-            pending.push_back(children[i]);
-            XClassHint hint{};
-            if (XGetClassHint(d, children[i], &hint) == 0) continue;
-            found.push_back(children[i]);
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XSync(d, False);
-    XSetErrorHandler(previous);
+    const ErrorsIgnored ignored(d);
+    WalkViewable(
+        d, parent != 0 ? parent : DefaultRootWindow(d),
+        [&](::Window window) { return wanted(d, window); }, found);
     return found;
+}
+
+}  // namespace
+
+std::vector<unsigned long> ClassedWindowsInside(unsigned long window) {
+    return ViewableWindows(window, &Classed);
+}
+
+std::vector<unsigned long> ViewableWindowsNamed(const std::string& pattern) {
+    const std::regex name(pattern, std::regex::extended);
+    return ViewableWindows(/*parent=*/0, [&](Display* display, ::Window window) {
+        return std::regex_search(NameOf(display, window), name);
+    });
+}
+
+std::vector<unsigned long> ViewableClassedWindows() {
+    return ViewableWindows(/*parent=*/0, &Classed);
+}
+
+std::string WindowName(unsigned long window) {
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return {};
+    const ErrorsIgnored ignored(display.get());
+    return NameOf(display.get(), window);
+}
+
+unsigned long KeyboardFocus() {
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return 0;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    return focus;
+}
+
+void FocusNoWindow() {
+    const DisplayPtr display = OpenTestDisplay();
+    if (display == nullptr) return;
+    XSetInputFocus(display.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display.get(), False);
 }
 
 ScreenPicture GrabScreen(int x, int y, int width, int height) {

@@ -119,9 +119,14 @@ protected:
     }
 
     void PushKey(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE) {
+        PushKeyOf(SDL_GetWindowID(sdl_window_), scancode, down, modifiers);
+    }
+    // A key of the window system's window `sdl_window_id` (0: of none).
+    static void PushKeyOf(std::uint32_t sdl_window_id, SDL_Scancode scancode, bool down,
+                          Uint16 modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.windowID = SDL_GetWindowID(sdl_window_);
+        event.key.windowID = sdl_window_id;
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
@@ -188,6 +193,22 @@ TEST_F(SdlSmokeTest, KeysAndMouseReachTheWindowAsMessagesAndRawReports) {
     PushKey(SDL_SCANCODE_A, true);
     Pump();
     for (const win::Msg& msg : messages()) EXPECT_NE(msg.message, input::kWmInput);
+}
+
+// A key the window system gives no window (pressed while it takes the
+// keyboard focus over) is reported to the program's main window.
+TEST_F(SdlSmokeTest, AKeyOfNoWindowIsReportedToTheMainWindow) {
+    ASSERT_EQ(input::SdlHost().RegisterRawInput(input::kUsageKeyboard, false), 0u);
+    PushKeyOf(/*sdl_window_id=*/0, SDL_SCANCODE_A, true);
+    Pump();
+    std::vector<std::uint16_t> reported;
+    for (const win::Msg& msg : messages()) {
+        input::RawInput report;
+        if (msg.hwnd == window_ && msg.message == input::kWmInput &&
+            input::GetRawInputData(msg.lparam, report))
+            reported.push_back(report.keyboard.make_code);
+    }
+    EXPECT_EQ(reported, std::vector<std::uint16_t>{0x1E});
 }
 
 // Alt+Enter switches the screen mode: the Enter pressed with Alt held makes

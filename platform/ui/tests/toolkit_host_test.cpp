@@ -22,7 +22,11 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "tests/support/x_desktop.h"
 #include "tests/support/x_server.h"
+
+// After every other header: Xlib's macros (Bool, Status, None) would clash.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -189,6 +193,27 @@ TEST_F(ToolkitHostTest, FullScreenHasNoBarAndWindowedBringsItBack) {
     EXPECT_FALSE(win::OpenToolkitMenuBar());
     win::SetWindowFrame(window_, win::WindowFrame::kWindowed);
     EXPECT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
+}
+
+// Full screen, with no window holding the keyboard focus, the keys go to
+// the window under the pointer, the game's, whose window system then names
+// no window for them: they are the game's all the same.
+TEST_F(ToolkitHostTest, FullScreenKeysWhileNoWindowHasTheFocusReachTheGame) {
+    ASSERT_TRUE(win::HostWindowWithMenuBar(window_, sdl_id_, menu_));
+    win::ShowWindow(window_, win::kSwShow);
+    ASSERT_TRUE(RunUntil([] { return win::ToolkitHostShownForTesting(); }));
+    win::SetWindowFrame(window_, win::WindowFrame::kBorderless);
+    ASSERT_TRUE(RunUntil([this] { return GameHasKeyboard(); }));
+    solvenk::testing::FocusNoWindow();
+    ASSERT_TRUE(RunUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(sdl_id_), &info));
+    const std::string over = "xdotool mousemove --sync --window " +
+                             std::to_string(info.info.x11.window) + " 10 10 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(over.c_str()), 0);
+    Type("a");
+    EXPECT_TRUE(RunUntil([] { return Seen(win::kWmKeyDown, 'A') && Seen(win::kWmKeyUp, 'A'); }));
 }
 
 TEST_F(ToolkitHostTest, AOnePixelRegionHidesTheWindowUntilTheRegionGoes) {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
@@ -85,6 +87,30 @@ TEST_F(SdlEventFeedTest, KeysBecomeKeyMessagesOfTheBoundWindow) {
     const auto bits = static_cast<win::Dword>(msg.lparam);
     EXPECT_NE(bits & win::kKeyReleasedBit, 0u);
     EXPECT_NE(bits & win::kKeyExtendedBit, 0u);
+}
+
+// Keys and text the window system gives no window (pressed while it takes
+// the keyboard focus over, a moment after the server gave it) are the main
+// window's, the first one bound, not a later window's.
+TEST_F(SdlEventFeedTest, KeysAndTextOfNoWindowGoToTheMainWindow) {
+    const win::Hwnd later = win::CreateWindowHandle(IgnoringProc);
+    win::BindEventWindow(kSdlWindow + 1, later);
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT, /*window=*/0));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "h");
+    Push(text);
+    // A key of the main window itself closes the run.
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_F2, KMOD_NONE, kSdlWindow));
+    std::vector<std::tuple<win::Hwnd, win::Uint, win::WParam>> got;
+    for (win::Msg msg = Next(); msg.wparam != static_cast<win::WParam>(win::kVkF1 + 1);
+         msg = Next())
+        got.emplace_back(msg.hwnd, msg.message, msg.wparam);
+    const std::vector<std::tuple<win::Hwnd, win::Uint, win::WParam>> expected = {
+        {window_, win::kWmSysKeyDown, static_cast<win::WParam>(win::kVkReturn)},
+        {window_, win::kWmChar, static_cast<win::WParam>('h')}};
+    EXPECT_EQ(got, expected);
+    win::BindEventWindow(kSdlWindow + 1, nullptr);
 }
 
 TEST_F(SdlEventFeedTest, MouseButtonsAndWheelCarryPositionAndButtons) {
