@@ -1579,6 +1579,45 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             ASSERT_NE(twinkle, nullptr);
             EXPECT_NE(twinkle->effect(), nullptr);
         }
+        // Each figure on the screen is drawn at its projected place: the same
+        // frame with every figure faded out differs around each one's feet.
+        // The party stands by the hero, on whom the camera looks.
+        {
+            vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
+            const gpu::Matrix identity = gpu::MatrixIdentity();
+            const gpu::Viewport& viewport = d3d_app->viewport;
+            std::vector<std::pair<std::uint32_t, gpu::Vector3>> feet;
+            std::vector<std::shared_ptr<double>> faded;
+            const auto take = [&](std::uint32_t id) {
+                const auto actor = actors.find_actor(id);
+                if (!actor || actor->figure() == nullptr) return;
+                const gpu::Vector3 at_screen =
+                    gpu::Vec3Project(actor->figure()->raw->place_position, viewport,
+                                     d3d_app->projection, d3d_app->view, identity);
+                feet.emplace_back(id, at_screen);
+                faded.push_back(actor->figure()->raw->push_factor(0.0));
+            };
+            for (const auto& [id, object] : system->units) take(id);
+            for (const auto& [cell, object] : system->lowers) take(object->id());
+            const app::captured_picture_t bare = FrameAt(at);
+            SavePicture(bare, "sample_dungeon_without_figures.png");
+            const auto on_screen = [&](const gpu::Vector3& p) {
+                return p.z > 0 && p.z < 1 && p.x >= 40 && p.y >= 80 &&
+                       p.x < static_cast<float>(viewport.width) - 40 &&
+                       p.y < static_cast<float>(viewport.height) - 10;
+            };
+            std::size_t seen = 0;
+            for (const auto& [id, at_screen] : feet) {
+                if (!on_screen(at_screen)) continue;
+                ++seen;
+                EXPECT_GT(
+                    solvenk::testing::ChangedPixels(picture, bare, static_cast<int>(at_screen.x),
+                                                    static_cast<int>(at_screen.y) - 8, 16),
+                    20u)
+                    << std::hex << id << std::dec << " at " << at_screen.x << "," << at_screen.y;
+            }
+            EXPECT_GE(seen, 3u) << "the party is in view";
+        }
         EXPECT_EQ(LogText().find("File not found."), std::string::npos) << LogText();
         const std::int32_t cells = system->floor_holder().layout()->count();
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
