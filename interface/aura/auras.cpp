@@ -43,55 +43,38 @@ void enter_warmup(const std::shared_ptr<aura_i>& aura) {
     list.push_back(aura);
 }
 
+// A plain spray aura: its spawner, its btSingly record, the seconds between
+// its emissions, the factor on its spray's scale and how far its spray
+// stands behind the point.
+struct spray_kind_t {
+    void (*spawn)(const float* position, float radius, float scale);
+    std::int32_t singly;
+    double interval;
+    float scale;
+    float back;
+};
+
+constexpr spray_kind_t kSmokeSpray{SpawnDustSpray, 33, 0.1, 0.7f, 0.0f};
+constexpr spray_kind_t kWaterySpray{SpawnBlueSpray, 36, 0.1, 1.2f, 0.0f};
+constexpr spray_kind_t kSecondSmokeSpray{SpawnDustSpray, 37, 0.1, 0.7f, 1.0f};
+constexpr spray_kind_t kRedSpray{SpawnFireSpray, 90, 0.075, 1.2f, 0.0f};
+constexpr spray_kind_t kEvasionSpray{SpawnDeepBlueSpray, 97, 0.15, 1.2f, 0.0f};
+
 // The sprays: each one emission of ten bursts at the point.
-struct smoke_aura_t final : pulse_aura_t {
-    smoke_aura_t(const std::shared_ptr<smoke_aura_t>& self, advancer::container_t& advancers,
-                 const std::shared_ptr<actor_t>& actor, aura_factors_t factors)
-        : pulse_aura_t(self, advancers, actor, factors, 33, 0.1) {}
+class spray_aura_t final : public pulse_aura_t {
+public:
+    spray_aura_t(const std::shared_ptr<spray_aura_t>& self, advancer::container_t& advancers,
+                 const std::shared_ptr<actor_t>& actor, aura_factors_t factors,
+                 const spray_kind_t* kind)
+        : pulse_aura_t(self, advancers, actor, factors, kind->singly, kind->interval),
+          kind_(kind) {}
     void emit(const gpu::Vector3& point, aura_factors_t f, float size) override {
-        const float at[3] = {point.x, point.y, point.z};
-        SpawnDustSpray(at, size * f.first, f.second * 0.7f);
+        const float at[3] = {point.x, point.y, point.z - kind_->back};
+        kind_->spawn(at, size * f.first, f.second * kind_->scale);
     }
-};
 
-struct watery_aura_t final : pulse_aura_t {
-    watery_aura_t(const std::shared_ptr<watery_aura_t>& self, advancer::container_t& advancers,
-                  const std::shared_ptr<actor_t>& actor, aura_factors_t factors)
-        : pulse_aura_t(self, advancers, actor, factors, 36, 0.1) {}
-    void emit(const gpu::Vector3& point, aura_factors_t f, float size) override {
-        const float at[3] = {point.x, point.y, point.z};
-        SpawnBlueSpray(at, size * f.first, f.second * 1.2f);
-    }
-};
-
-struct smoke2_aura_t final : pulse_aura_t {
-    smoke2_aura_t(const std::shared_ptr<smoke2_aura_t>& self, advancer::container_t& advancers,
-                  const std::shared_ptr<actor_t>& actor, aura_factors_t factors)
-        : pulse_aura_t(self, advancers, actor, factors, 37, 0.1) {}
-    void emit(const gpu::Vector3& point, aura_factors_t f, float size) override {
-        const float at[3] = {point.x, point.y, point.z - 1.0f};
-        SpawnDustSpray(at, size * f.first, f.second * 0.7f);
-    }
-};
-
-struct red_aura_t final : pulse_aura_t {
-    red_aura_t(const std::shared_ptr<red_aura_t>& self, advancer::container_t& advancers,
-               const std::shared_ptr<actor_t>& actor, aura_factors_t factors)
-        : pulse_aura_t(self, advancers, actor, factors, 90, 0.075) {}
-    void emit(const gpu::Vector3& point, aura_factors_t f, float size) override {
-        const float at[3] = {point.x, point.y, point.z};
-        SpawnFireSpray(at, size * f.first, f.second * 1.2f);
-    }
-};
-
-struct evasion_aura_t final : pulse_aura_t {
-    evasion_aura_t(const std::shared_ptr<evasion_aura_t>& self, advancer::container_t& advancers,
-                   const std::shared_ptr<actor_t>& actor, aura_factors_t factors)
-        : pulse_aura_t(self, advancers, actor, factors, 97, 0.15) {}
-    void emit(const gpu::Vector3& point, aura_factors_t f, float size) override {
-        const float at[3] = {point.x, point.y, point.z};
-        SpawnDeepBlueSpray(at, size * f.first, f.second * 1.2f);
-    }
+private:
+    const spray_kind_t* kind_;
 };
 
 // The light element sprays of kinds 14 to 21.
@@ -283,15 +266,15 @@ std::shared_ptr<aura_t> make_aura(advancer::container_t& advancers, std::int32_t
                                   const std::shared_ptr<actor_t>& actor, aura_factors_t factors) {
     switch (kind) {
         case 1:
-            return make<smoke_aura_t>(advancers, actor, factors);
+            return make<spray_aura_t>(advancers, actor, factors, &kSmokeSpray);
         case 2:
-            return make<watery_aura_t>(advancers, actor, factors);
+            return make<spray_aura_t>(advancers, actor, factors, &kWaterySpray);
         case 3:
-            return make<smoke2_aura_t>(advancers, actor, factors);
+            return make<spray_aura_t>(advancers, actor, factors, &kSecondSmokeSpray);
         case 4:
             return make<twinkle_aura_t>(advancers, actor, factors);
         case 5:
-            return make<red_aura_t>(advancers, actor, factors);
+            return make<spray_aura_t>(advancers, actor, factors, &kRedSpray);
         case 6:
             return make<pulse2_aura_t<4, 91>>(advancers, actor, factors);
         case 7:
@@ -307,7 +290,7 @@ std::shared_ptr<aura_t> make_aura(advancer::container_t& advancers, std::int32_t
         case 12:
             return make<pulse2_aura_t<7, 96>>(advancers, actor, factors);
         case 13:
-            return make<evasion_aura_t>(advancers, actor, factors);
+            return make<spray_aura_t>(advancers, actor, factors, &kEvasionSpray);
         default:
             break;
     }
