@@ -5,6 +5,7 @@
 
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
+#include "camp/lists/row_colours.h"
 #include "camp/lists/shortcut_keys.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/shortcut_viewer.h"
@@ -28,9 +29,6 @@ constexpr std::int32_t kLook = 25;
 constexpr menu_node_t::position_t kPlace{272, 240};
 constexpr float kViewerX = 621.0f;
 constexpr float kViewerY = 360.0f;
-constexpr std::uint32_t kHeadingColour = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::uint32_t kEquipmentClass = 0x02;
 constexpr std::uint32_t kSkillClass = 0x10;
 // Skills anyone may put on a slot: the common skill shortcut and three

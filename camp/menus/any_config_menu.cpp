@@ -7,6 +7,7 @@
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
+#include "camp/lists/row_colours.h"
 #include "camp/menus/config_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/basic_string_ops.h"
@@ -25,8 +26,6 @@ constexpr std::int32_t kLook = 20;
 constexpr std::int32_t kWidth = 350;
 constexpr std::int32_t kRowsInCamp = 9;
 constexpr std::int32_t kRowsInBattle = 8;
-constexpr std::uint32_t kHeadingColour = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kCaptionColour = 0xFF8CFF8Cu;
 // The cursor skips the caption; it can be neither decided nor cancelled.
 constexpr std::int32_t kCaptionFlags = 0x1A;

@@ -5,6 +5,7 @@
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/facilities/facilitator.h"
+#include "camp/lists/row_colours.h"
 #include "camp/menus/any_config_menu.h"
 #include "camp/menus/key_config_menus.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -19,8 +20,6 @@ namespace {
 using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
-constexpr std::uint32_t kHeadingColour = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 std::string code_text(std::int32_t code) {
     return data::text_table().get(0, code).c_str();

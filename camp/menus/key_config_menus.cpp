@@ -8,6 +8,7 @@
 #include "audio_input/key_names.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
+#include "camp/lists/row_colours.h"
 #include "camp/menus/config_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/input_device.h"
@@ -45,9 +46,6 @@ constexpr std::int32_t kReceptionLook = 25;
 constexpr std::int32_t kListRows = 15;
 constexpr std::int32_t kListWidth = 380;
 constexpr std::int32_t kListStyle = 1;
-constexpr std::uint32_t kHeadingColour = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kGrey = 0xFF808080u;
 constexpr std::int32_t kKeyboardRowFlags = 0x800;
 // Text numbers of group 0.
 constexpr std::int32_t kClose = 41;

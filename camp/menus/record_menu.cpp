@@ -9,6 +9,7 @@
 #include "app/shell_sound.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
+#include "camp/lists/row_colours.h"
 #include "camp/menus/config_menu.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/basic_string_ops.h"
@@ -24,8 +25,6 @@ namespace {
 using widget::menu::menu_t;
 
 constexpr std::int32_t kLook = 20;
-constexpr std::uint32_t kHeadingColour = 0xFF00FFFFu;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::int32_t kNameGroup = 1;
 constexpr std::int32_t kRecordNameGroup = 9;
 constexpr std::int32_t kReadingVariant = 2;
