@@ -312,6 +312,9 @@ void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const voi
             if (!request.expired()) next.passives.push_back(request);
         next.passives_changed = true;
     }
+    // So do the colour requests of owners still alive.
+    for (const stop_request_t& request : stop_requests_)
+        if (!request.owner.expired()) next.push_invert(request.flag);
     puppet::set_shadow(next, record.shadow(), static_cast<float>(shadow_),
                        {0.0f, 0.0f, -record.depth_offset()});
     record_table_ = std::move(table);

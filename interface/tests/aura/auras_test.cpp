@@ -95,6 +95,17 @@ TEST_F(AuraTest, LiveStopRequestFreezesTheCountdownUntilItsOwnerGoes) {
     EXPECT_FALSE(actor_->passive_stopped());
 }
 
+TEST_F(AuraTest, StopRequestOutlivesANewFigure) {
+    auto owner = std::make_shared<int>(0);
+    actor_->stop_passive(owner, true);
+    ASSERT_TRUE(actor_->halted());
+    const vessik::puppet_t* before = actor_->figure();
+    actor_->modify(2, 2.0f, 1.0f);
+    ASSERT_NE(actor_->figure(), before);
+    EXPECT_TRUE(actor_->halted());
+    EXPECT_TRUE(actor_->passive_stopped());
+}
+
 TEST_F(AuraTest, TwinkleKeepsItsEffectAndFeedsItNoTimeWhileStopped) {
     On(4);
     const auto* twinkle = dynamic_cast<const resident_aura_t*>(Slot(4).get());
