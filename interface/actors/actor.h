@@ -7,10 +7,10 @@
 // Its moving parts live beside it: the floating, the fader, the hug and the
 // timed alpha and scale changes (actor_fader, actor_hug, actor_timers).
 //
-// Not built yet here: the marker type (and its change by modify), the fade
-// effect, halt requests, the footer, decorations and auras of the actor come
-// with the actor actions and commands; with no halt requests yet, a floating
-// actor never stops.
+// Not built yet here: the marker (and its type's change by modify), halt
+// requests, the footer, decorations and auras of the actor; with no halt
+// requests yet, a floating actor never stops. The fade effect keeps no
+// marker hide list, and does not reset the marker, until markers exist.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +84,7 @@ public:
     class floating_t;
     class alpha_timer_t;
     class scaler_t;
+    class fade_t;
 
     actor_t(const unit_actor_init_t& init, const actor_args_t& args);
     // Stores the residuum of the unit when the interface still holds the
@@ -117,6 +118,8 @@ public:
     // made on the first.
     void push_fade(fade_request_t request);
     const actor_fader_t* fader() const { return fader_.get(); }
+    // True when the actor has a fader whose front live request holds it.
+    bool is_hidden();
     // The fader lets go of itself once it is done.
     void release_fader(const actor_fader_t* fader);
     // Fades the figure to alpha `to` over `fade_in` seconds, holds it there
@@ -130,6 +133,9 @@ public:
     float animated_scale() const { return animated_scale_; }
     // A further factor of the figure's scale for as long as `factor` lives.
     void push_scale(const std::shared_ptr<float>& factor);
+    // A new multiplier of `value`, counted while the handle lives; the
+    // figure takes it at once unless it is 1.
+    std::shared_ptr<float> push_scale(float value);
     // The figure's two scale factors := the animated scale times every live
     // scale multiplier.
     void apply_scale();
@@ -155,11 +161,30 @@ public:
     // motion requests. A record the table lacks changes nothing.
     void modify(std::int32_t record_id, float scale, float alpha);
     float current_scale() const { return current_scale_; }
+    // The fade effect: a hide (`show` false) moves a factor of the figure to
+    // 0 over half a second, or sets it at once, and keeps it there; only an
+    // actor made with the fades flag hides. A show moves the factor back to
+    // 1 over half a second, or drops it at once (a running fade-out still
+    // ends at 0 first); nothing when the actor is not hidden.
+    void fade_effect(bool show, bool at_once);
+    // The hidden factor's value; null while the actor is not hidden.
+    const double* fade_factor() const { return fade_factor_.get(); }
+    bool fades() const { return fades_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
+    // Keeps `object` alive as long as the actor lives (an empty one is not
+    // kept).
+    void attach(std::shared_ptr<const void> object);
+    std::size_t attached_count() const { return attached_.size(); }
     // Turns the actor to `yaw` (radians clockwise from north); the figure
     // faces it with the yaw offset. NaN leaves the facing as it is.
     void set_yaw(float yaw);
+    // The facing and tilt commands: the actor takes the value; its figure
+    // too (the yaw with the yaw offset) unless the record fixes the facing or
+    // the actor hugs, brought up to date at once with `refresh`.
+    void face(float yaw, bool refresh);
+    void set_tilt(float tilt, bool refresh);
+    float tilt() const { return tilt_; }
 
     // Movement: the actor moves while one of its tokens lives. Adding drops
     // the expired tokens at the back first.
@@ -187,6 +212,9 @@ public:
     // The height fade factor's value; null while the actor stands low.
     const double* height_fade() const { return height_fade_.get(); }
     const double* alpha_factor() const { return alpha_factor_.get(); }
+    const std::shared_ptr<double>& alpha_factor_handle() const { return alpha_factor_; }
+    // The scene the figure was made in; null for a figure of no scene.
+    core::scene_3d_t* scene() const { return scene_; }
     // Tokens of the horizontal moves running on the actor: the camera leads
     // the actor while one lives.
     std::vector<std::weak_ptr<int>>& movement_tokens() { return movement_tokens_; }
@@ -210,6 +238,9 @@ private:
                         std::int32_t record_id, float scale, loaded_figure_t& loaded);
     void run_timer(std::shared_ptr<advancer::node_t> timer);
     void end_timer(const advancer::node_t* timer);
+    void start_fade(std::shared_ptr<double> value, double rate);
+    void stop_fade();
+    void end_fade(const fade_t* fade);
 
     std::shared_ptr<puppet_t> figure_;
     std::shared_ptr<double> height_fade_;
@@ -219,6 +250,7 @@ private:
     gpu::Vector3 draw_position_;
     float yaw_offset_ = 0.0f;
     float yaw_;
+    float tilt_ = 0.0f;
     std::int32_t record_id_;
     std::shared_ptr<const void> record_table_;
     actorinf_t record_;
@@ -231,6 +263,7 @@ private:
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
+    std::vector<std::shared_ptr<const void>> attached_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
     advancer::container_t* advancers_;
     core::scene_3d_t* scene_;
@@ -247,6 +280,10 @@ private:
     std::vector<std::weak_ptr<float>> scale_multipliers_;
     // The timed alpha and scale changes running; each leaves when it ends.
     std::vector<std::shared_ptr<advancer::node_t>> timers_;
+    // The running fade of the fade effect and the factor of a hidden actor.
+    std::shared_ptr<fade_t> fade_;
+    std::shared_ptr<double> fade_factor_;
+    bool fades_;
     bool unit_flag_;
 };
 
