@@ -1,8 +1,6 @@
 // Plain records that the battle's act objects hand to the screen interface:
 // a unit with its cell rectangle, the marker kind an actor takes with a new
-// shape, and the warp record of an action with its description. The
-// interface commands that read them come with the actor layer; until then
-// they are carried as values.
+// shape, and the warp record of an action with its description.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +9,9 @@
 #include "interface/game_id.h"
 
 namespace vessik::Interface {
+
+class actor_t;
+class implement_t;
 
 // A unit and the cell rectangle it covers (x0, y0, x1, y1, the ends
 // exclusive): the source or a target of a btSingly presentation.
@@ -34,9 +35,14 @@ struct warp_description_t {
 };
 
 // The warp record of an action, shared between the battle and the
-// interface. The interface makes its executor on first use.
+// interface. The interface makes its executor on first use
+// (interface/actions/warp.h).
 struct warp_t {
     struct executor_t;
+
+    // The live executor, or a new one for `actor`, which moves it at once;
+    // null when the actor is not the record's unit.
+    std::shared_ptr<executor_t> get_executor(implement_t& implement, actor_t& actor);
 
     // The battle's own value: the action timeline writes its warp serial.
     std::int32_t serial = 0;

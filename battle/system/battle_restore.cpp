@@ -348,6 +348,7 @@ void rebuild_screen(system_t& system, bool stw_present) {
         Interface::command_t begin =
             Interface::actor_command(command_kind_t::begin_hug, held->id());
         begin.ints = {static_cast<std::int32_t>(holder->id())};
+        begin.flag = true;  // in the hold at once
         const auto held_chain = chains.find(held->id());
         const auto holder_chain = chains.find(holder->id());
         const bool with_held = held_chain != chains.end() && held_chain->second;

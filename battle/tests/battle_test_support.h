@@ -50,10 +50,19 @@ struct pushed_t {
 // Records every push, then pushes as the plain interface does.
 class recording_interface_t final : public vessik::Interface::interface_t {
 public:
-    recording_interface_t(const vessik::Interface::services_t& services,
-                          std::vector<pushed_t>& records,
-                          const std::map<std::uint32_t, double>& dead_times)
-        : interface_t(services), records_(records), dead_times_(dead_times) {}
+    recording_interface_t(
+        const vessik::Interface::services_t& services, std::vector<pushed_t>& records,
+        const std::map<std::uint32_t, double>& dead_times,
+        std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>>& attached)
+        : interface_t(services), records_(records), dead_times_(dead_times), attached_(attached) {}
+
+    // Records what an object hands its actor (empty objects are not kept),
+    // then attaches it as the plain interface does.
+    vessik::driver::node_ptr attach_to_actor(std::uint32_t unit,
+                                             std::shared_ptr<const void> object) override {
+        if (object) attached_[unit].push_back(object);
+        return interface_t::attach_to_actor(unit, std::move(object));
+    }
 
     // The "DEAD" times the test set by actor id; 0.0 for the others.
     using interface_t::motion_length;
@@ -117,6 +126,7 @@ private:
 
     std::vector<pushed_t>& records_;
     const std::map<std::uint32_t, double>& dead_times_;
+    std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>>& attached_;
     std::map<const vessik::driver::node_t*, int> index_;
 };
 
@@ -148,6 +158,12 @@ protected:
     std::vector<pushed_t> pushed_;
     // "DEAD" motion times by actor id, answered by the recording interface.
     std::map<std::uint32_t, double> dead_times_;
+    // What objects handed their actors, by unit, kept for the test.
+    std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
+    std::size_t AttachedCount(std::uint32_t unit) const {
+        const auto found = attached_.find(unit);
+        return found != attached_.end() ? found->second.size() : 0;
+    }
 
 private:
     // Makes the recording interface over this test's records.
@@ -155,8 +171,8 @@ private:
         explicit recording_factory_t(BattleTest& test) : test(test) {}
         std::shared_ptr<vessik::Interface::interface_t> make(
             const vessik::Interface::services_t& services) override {
-            return std::make_shared<recording_interface_t>(services, test.pushed_,
-                                                           test.dead_times_);
+            return std::make_shared<recording_interface_t>(services, test.pushed_, test.dead_times_,
+                                                           test.attached_);
         }
         BattleTest& test;
     };

@@ -58,6 +58,7 @@ driver::node_ptr hide_behind_source(system_t& system, const unit::unit_t& unit,
     const driver::node_ptr hidden =
         system.ui().push(Interface::role_t::command, std::move(hide), after);
     Interface::command_t show = Interface::actor_command(command_kind_t::show_actors, unit.id());
+    show.ints = {1, 0, 1, 0, -2};
     show.watch = request.visibility_source;
     return system.ui().push(Interface::role_t::command, std::move(show), hidden);
 }

@@ -123,6 +123,11 @@ void speak_t::speak_list(core::core_t& core, const std::vector<voice_request_t>&
     }
 }
 
+void speak_t::play_now(core::core_t& core, const std::vector<voice_request_t>& requests,
+                       const voice_follow_ups_t& follow_ups) {
+    play_list(core, requests, follow_ups);
+}
+
 void speak_t::advance(const advance_info_t&) {
     for (auto queue = queues_.begin(); queue != queues_.end();) {
         const std::int32_t speaker = queue->first;

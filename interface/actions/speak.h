@@ -40,6 +40,11 @@ public:
     static void speak_list(core::core_t& core, const std::vector<voice_request_t>& requests,
                            const voice_follow_ups_t& follow_ups);
 
+    // Plays one choice of `requests` now as one voice call, whatever their
+    // speakers' state.
+    static void play_now(core::core_t& core, const std::vector<voice_request_t>& requests,
+                         const voice_follow_ups_t& follow_ups);
+
     explicit speak_t(core::core_t& core) : core_(&core) {}
     void advance(const advance_info_t& info) override;
 

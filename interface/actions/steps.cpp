@@ -10,6 +10,7 @@
 
 #include "effect/engine/effect_list.h"
 #include "effect/fire/fire_and_smoke.h"
+#include "interface/actions/warp.h"
 #include "interface/actors/actor.h"
 
 namespace vessik::Interface {
@@ -98,6 +99,7 @@ void stepback_t::advance(const advance_info_t& info) {
 
 step_t::step_t(implement_t& implement, std::uint32_t unit, const step_args_t& args)
     : sustained_actor_command_t(implement, unit, /*attach_to_figure=*/true),
+      warp_(args.warp),
       has_home_(args.has_home),
       home_(args.home),
       home_direction_(args.home_direction),
@@ -117,8 +119,10 @@ step_t::step_t(implement_t& implement, std::uint32_t unit, const step_args_t& ar
     }
     target_ = on_floor(stratum::grid_point_to_world(point));
     return_point_ = on_floor(stratum::grid_point_to_world(args.centre));
-    // The warp a step may carry moves the actor through the warp commands,
-    // which this interface does not have yet: the record is not acted on.
+}
+
+void step_t::on_start(actor_t& actor) {
+    if (warp_) executor_ = warp_->get_executor(implement(), actor);
 }
 
 void step_t::advance(const advance_info_t& info) {

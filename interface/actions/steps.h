@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dungeon/grid.h"
+#include "interface/act_records.h"
 #include "interface/actions/sustained_actor_command.h"
 #include "interface/commands/interface.h"
 #include "platform/gpu/math.h"
@@ -38,6 +39,12 @@ public:
     void advance(const advance_info_t& info) override;
 
 private:
+    // A step that carries a warp holds the warp's executor while it runs.
+    void on_start(actor_t& actor) override;
+    void on_end(actor_t*) override { executor_.reset(); }
+
+    std::shared_ptr<warp_t> warp_;
+    std::shared_ptr<warp_t::executor_t> executor_;
     bool has_home_;
     stratum::point_t home_;
     std::int32_t home_direction_;

@@ -8,7 +8,7 @@
 namespace vessik::Interface {
 
 void sustained_actor_command_t::start() {
-    const std::shared_ptr<actor_t> actor = implement().actors().find_actor(unit_);
+    const std::shared_ptr<actor_t> actor = implement().actors().find_actor(unit());
     if (!actor) {
         done();
         return;
@@ -35,14 +35,14 @@ void sustained_actor_command_t::on_complete() {
     } else {
         // Completed before it was driven: the hook still sees the unit's
         // current actor.
-        on_end(implement().actors().find_actor(unit_).get());
+        on_end(implement().actors().find_actor(unit()).get());
     }
 }
 
 std::shared_ptr<actor_t> sustained_actor_command_t::frame_actor(const advance_info_t& info) {
     if (!info.advancing || finished()) return nullptr;
     std::shared_ptr<actor_t> actor =
-        started() ? actor_.lock() : implement().actors().find_actor(unit_);
+        started() ? actor_.lock() : implement().actors().find_actor(unit());
     if (!actor) done();
     return actor;
 }

@@ -13,14 +13,24 @@ namespace vessik::Interface {
 
 class actor_t;
 
-class sustained_actor_command_t : public sustained_command_t {
+// What every node that acts on one actor carries: the actor's unit, by
+// which the chaining predicates recognise the node.
+class has_actor_t {
+public:
+    explicit has_actor_t(std::uint32_t unit) : unit_(unit) {}
+    virtual ~has_actor_t() = default;
+    std::uint32_t unit() const { return unit_; }
+
+private:
+    std::uint32_t unit_;
+};
+
+class sustained_actor_command_t : public sustained_command_t, public has_actor_t {
 public:
     // With `attach_to_figure`, the command's advance runs inside the actor's
     // figure with the figure's time step instead of in the scene's list.
     sustained_actor_command_t(implement_t& implement, std::uint32_t unit, bool attach_to_figure)
-        : sustained_command_t(implement), unit_(unit), attach_to_figure_(attach_to_figure) {}
-
-    std::uint32_t unit() const { return unit_; }
+        : sustained_command_t(implement), has_actor_t(unit), attach_to_figure_(attach_to_figure) {}
 
 protected:
     // Called once the actor is found and the command registered.
@@ -37,7 +47,6 @@ private:
     void start() final;
     void on_complete() final;
 
-    std::uint32_t unit_;
     std::weak_ptr<actor_t> actor_;
     bool attach_to_figure_;
 };

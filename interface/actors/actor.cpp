@@ -195,6 +195,20 @@ void actor_t::set_yaw(float yaw) {
     face_figure(yaw_);
 }
 
+void actor_t::face(float yaw, bool refresh) {
+    yaw_ = yaw_offset_ + yaw;
+    if ((record_.flags() & kActorFixedFacing) != 0 || is_hugging()) return;
+    face_figure(yaw_);
+    if (refresh && figure_) figure_->refresh(0.0);
+}
+
+void actor_t::set_tilt(float tilt, bool refresh) {
+    tilt_ = tilt;
+    if ((record_.flags() & kActorFixedFacing) != 0 || is_hugging() || !figure_) return;
+    figure_->raw->tilt = tilt;
+    if (refresh) figure_->refresh(0.0);
+}
+
 void actor_t::face_figure(float yaw) {
     if (figure_ && figure_->raw->holder) figure_->raw->holder->yaw = yaw;
 }
@@ -234,6 +248,12 @@ void actor_t::push_fade(fade_request_t request) {
     // The push may finish the fader at once, which lets it go.
     const std::shared_ptr<actor_fader_t> fader = fader_;
     fader->push(std::move(request));
+}
+
+bool actor_t::is_hidden() {
+    // The fader may let go of itself while it is asked.
+    const std::shared_ptr<actor_fader_t> fader = fader_;
+    return fader && fader->holds();
 }
 
 void actor_t::release_fader(const actor_fader_t* fader) {
@@ -329,6 +349,10 @@ void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const voi
 
 void actor_t::vanish() {
     if (figure_) kept_handles_.push_back(figure_->raw->push_factor(0.0));
+}
+
+void actor_t::attach(std::shared_ptr<const void> object) {
+    if (object) attached_.push_back(std::move(object));
 }
 
 void actor_t::add_movement_token(const std::shared_ptr<int>& token) {

@@ -132,6 +132,8 @@ public:
     // made on the first.
     void push_fade(fade_request_t request);
     const actor_fader_t* fader() const { return fader_.get(); }
+    // True when the actor has a fader whose front live request holds it.
+    bool is_hidden();
     // The fader lets go of itself once it is done.
     void release_fader(const actor_fader_t* fader);
     // Fades the figure to alpha `to` over `fade_in` seconds, holds it there
@@ -145,6 +147,9 @@ public:
     float animated_scale() const { return animated_scale_; }
     // A further factor of the figure's scale for as long as `factor` lives.
     void push_scale(const std::shared_ptr<float>& factor);
+    // A new multiplier of `value`, counted while the handle lives; the
+    // figure takes it at once unless it is 1.
+    std::shared_ptr<float> push_scale(float value);
     // The figure's two scale factors := the animated scale times every live
     // scale multiplier.
     void apply_scale();
@@ -172,9 +177,19 @@ public:
     float current_scale() const { return current_scale_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
+    // Keeps `object` alive as long as the actor lives (an empty one is not
+    // kept).
+    void attach(std::shared_ptr<const void> object);
+    std::size_t attached_count() const { return attached_.size(); }
     // Turns the actor to `yaw` (radians clockwise from north); the figure
     // faces it with the yaw offset. NaN leaves the facing as it is.
     void set_yaw(float yaw);
+    // The facing and tilt commands: the actor takes the value; its figure
+    // too (the yaw with the yaw offset) unless the record fixes the facing or
+    // the actor hugs, brought up to date at once with `refresh`.
+    void face(float yaw, bool refresh);
+    void set_tilt(float tilt, bool refresh);
+    float tilt() const { return tilt_; }
 
     // Switches the aura of `spec.kind` on (with the spec's factors, replacing
     // the aura of that kind) or off. Kinds outside 0 to 21 change nothing.
@@ -240,6 +255,9 @@ public:
     // The height fade factor's value; null while the actor stands low.
     const double* height_fade() const { return height_fade_.get(); }
     const double* alpha_factor() const { return alpha_factor_.get(); }
+    const std::shared_ptr<double>& alpha_factor_handle() const { return alpha_factor_; }
+    // The scene the figure was made in; null for a figure of no scene.
+    core::scene_3d_t* scene() const { return scene_; }
     // Tokens of the horizontal moves running on the actor: the camera leads
     // the actor while one lives.
     std::vector<std::weak_ptr<int>>& movement_tokens() { return movement_tokens_; }
@@ -273,6 +291,7 @@ private:
     gpu::Vector3 draw_position_;
     float yaw_offset_ = 0.0f;
     float yaw_;
+    float tilt_ = 0.0f;
     std::int32_t record_id_;
     std::shared_ptr<const void> record_table_;
     actorinf_t record_;
@@ -285,6 +304,7 @@ private:
     std::uint32_t unit_;
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
+    std::vector<std::shared_ptr<const void>> attached_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
     advancer::container_t* advancers_;
     core::scene_3d_t* scene_;

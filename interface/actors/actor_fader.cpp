@@ -55,6 +55,11 @@ void actor_fader_t::drop_expired_front() {
     while (!queue_.empty() && queue_.front().owner.expired()) queue_.pop_front();
 }
 
+bool actor_fader_t::holds() {
+    drop_expired_front();
+    return !queue_.empty() && queue_.front().hold;
+}
+
 bool actor_fader_t::at_once() const {
     return (!queue_.empty() && asks_at_once(queue_.front().mode)) || asks_at_once(own_mode_);
 }

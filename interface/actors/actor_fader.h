@@ -45,6 +45,9 @@ public:
     // The factor's value; 1.0 once it was let go.
     double alpha() const { return factor_ ? *factor_ : 1.0; }
     std::size_t requests() const { return queue_.size(); }
+    // Whether the front live request holds the actor (expired requests at
+    // the front are dropped first).
+    bool holds();
 
 private:
     void step(double dt);

@@ -108,6 +108,13 @@ void actor_t::push_scale(const std::shared_ptr<float>& factor) {
     if (factor) scale_multipliers_.push_back(factor);
 }
 
+std::shared_ptr<float> actor_t::push_scale(float value) {
+    auto factor = std::make_shared<float>(value);
+    scale_multipliers_.push_back(factor);
+    if (value != 1.0f) apply_scale();
+    return factor;
+}
+
 void actor_t::apply_scale() {
     float scale = animated_scale_;
     std::erase_if(scale_multipliers_, [](const auto& factor) { return factor.expired(); });

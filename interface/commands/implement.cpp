@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/scene_core.h"
 #include "core/script_requests.h"
 #include "interface/commands/scoped_light.h"
 
@@ -49,7 +50,20 @@ implement_t::implement_t(const services_t& services)
     ptr_container::push_weak(advancers(), camera_follow_);
 }
 
-implement_t::~implement_t() = default;
+implement_t::~implement_t() {
+    suicider::teardown(own_suicide_list_);
+}
+
+suicider::list_t& implement_t::suicide_list() {
+    return services_.core != nullptr ? services_.core->suicide_list() : own_suicide_list_;
+}
+
+// The unit's valet panel is not released here: the cockpit holds no valet
+// panels yet.
+void implement_t::erase_actor(std::uint32_t unit) {
+    if (unit == 0) return;
+    actors_.erase_actor(unit);
+}
 
 std::size_t implement_t::events_waiting() const {
     return services_.events != nullptr ? services_.events->waiting() : 0;

@@ -13,6 +13,7 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "core/suicider.h"
 #include "interface/actors/actor_host.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/preloaded_figures.h"
@@ -59,8 +60,17 @@ public:
 
     cockpit_t& cockpit() { return *cockpit_; }
 
+    // The list that owns self-removing nodes until they remove themselves:
+    // the scene core's, or the implement's own when the battle handed no
+    // core (torn down with the implement).
+    suicider::list_t& suicide_list();
+
     // The actors by unit, with the residua of those gone.
     actor_registry_t& actors() { return actors_; }
+    // Hides the unit's actor for good and drops it from the map and the
+    // lookup cache (the cache entries go even when the map has none); the
+    // actor lives on while commands hold it. Nothing for unit 0.
+    void erase_actor(std::uint32_t unit);
     preloaded_figures_t& preloaded() { return preloaded_; }
 
     // The units whose markers are settled.
@@ -111,6 +121,7 @@ private:
     preloaded_figures_t preloaded_;
     std::shared_ptr<camera_follow_t> camera_follow_;
     std::vector<std::shared_ptr<scoped_light_t>> lights_;
+    suicider::list_t own_suicide_list_;
 };
 
 }  // namespace vessik::Interface

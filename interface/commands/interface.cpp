@@ -1,5 +1,6 @@
 // The battle's interface handle: the builders of the command nodes, the
-// push entry the battle records through, attachments and the marker record.
+// push entry the battle records through with its kind rows, and the marker
+// record.
 #include "interface/commands/interface.h"
 
 #include <utility>
@@ -39,6 +40,19 @@ public:
 private:
     command_t command_;
 };
+
+// A fade mode recorded as the pair (value, form) at `at`: form 0 a flag, 1 a
+// duration in seconds, any other neither.
+fade_mode_t option_pair(const std::vector<std::int32_t>& ints, std::size_t at) {
+    switch (ints[at + 1]) {
+        case 0:
+            return ints[at] != 0;
+        case 1:
+            return static_cast<double>(ints[at]);
+        default:
+            return std::monostate{};
+    }
+}
 
 factory_i*& current_factory() {
     static factory_i* factory = nullptr;
@@ -147,9 +161,38 @@ driver::node_ptr interface_t::make_node(command_t command) {
                              init = std::static_pointer_cast<const unit_actor_init_t>(
                                  std::move(command.data))] { actors.add_actor(init); });
         case command_kind_t::erase_actor:
-            // The node holds the actor's attachments until it has run.
-            return callback([&actors = implement_->actors(), unit = command.actor,
-                             attachments = std::move(command.data)] { actors.erase_actor(unit); });
+            // What the command was handed lives until the erase has run.
+            return callback([&implement = *implement_, unit = command.actor,
+                             attachments = std::move(command.data)]() mutable {
+                implement.erase_actor(unit);
+                attachments.reset();
+            });
+        case command_kind_t::hide_actors:
+            return make_hides_command(command.actor, {.watched = std::move(command.watch),
+                                                      .mode = option_pair(command.ints, 0),
+                                                      .setting = option_pair(command.ints, 2),
+                                                      .priority = command.ints[4],
+                                                      .alpha = command.seconds});
+        case command_kind_t::show_actors:
+            return show_actors(command.actor, std::move(command.watch),
+                               option_pair(command.ints, 0), option_pair(command.ints, 2),
+                               command.ints[4]);
+        case command_kind_t::modify_actor:
+            return modify_actor(command.actor, command.ints[0],
+                                static_cast<float>(command.reals[0]),
+                                static_cast<float>(command.reals[1]));
+        case command_kind_t::fade_actor:
+            return fade_actor(command.actor, command.flag, command.ints[0] != 0);
+        case command_kind_t::set_actor_part:
+            return show_accessory(command.actor, command.ints[0], command.ints[1]);
+        case command_kind_t::begin_hug:
+            return begin_hug(command.actor, static_cast<std::uint32_t>(command.ints[0]),
+                             command.flag);
+        case command_kind_t::end_hug:
+            return end_hug(command.actor);
+        case command_kind_t::hug_restart:
+            return join_hug(static_cast<std::uint32_t>(command.ints[0]),
+                            static_cast<std::uint32_t>(command.ints[1]));
         case command_kind_t::swap_actor:
             // The swing runs in the command container, whatever chain
             // reached it.
@@ -178,7 +221,6 @@ driver::node_ptr interface_t::push(role_t role, command_t command, const driver:
     if (command.kind == command_kind_t::marker)
         for (const std::int32_t id : command.ints)
             implement_->marked().add(static_cast<std::uint32_t>(id));
-    hand_over_attachments(command);
     driver::node_ptr node = make_node(std::move(command));
     if (after) return after->push(node);
     if (role == role_t::presentation) return container(role).push_after_all(node);
@@ -190,7 +232,6 @@ driver::node_ptr interface_t::push_after_both(role_t role, command_t command,
                                               const driver::node_ptr& second) {
     const driver::node_t* a = first.get();
     const driver::node_t* b = second.get();
-    hand_over_attachments(command);
     return container(role).push_after_if(
         make_node(std::move(command)),
         [a, b](const driver::node_t& node) { return &node == a || &node == b; });
@@ -214,24 +255,6 @@ driver::node_ptr interface_t::waits_watch(std::vector<std::weak_ptr<const void>>
 
 driver::node_ptr interface_t::wait_adv() {
     return std::make_shared<wait_adv_t>(*implement_);
-}
-
-void interface_t::attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object) {
-    if (object) attached_[actor].push_back(std::move(object));
-}
-
-std::size_t interface_t::attached_count(std::uint32_t actor) const {
-    const auto found = attached_.find(actor);
-    return found != attached_.end() ? found->second.size() : 0;
-}
-
-void interface_t::hand_over_attachments(command_t& command) {
-    if (command.kind != command_kind_t::erase_actor || command.data) return;
-    const auto found = attached_.find(command.actor);
-    if (found == attached_.end()) return;
-    command.data =
-        std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(found->second));
-    attached_.erase(found);
 }
 
 std::shared_ptr<interface_t> make_interface(const services_t& services) {

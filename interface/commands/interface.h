@@ -3,11 +3,11 @@
 // presentation, follow-up) mapped onto them, and the commands it pushes.
 //
 // Callbacks run inside the call that starts them; waits and watches are
-// sustained commands in the scene's advancer list; actors are added and
-// erased, and figures preloaded, when their commands start. The kinds not
-// drawn yet (captions, indicators, the actors' views, gauges, sounds,
-// markers) are accepted with their arguments and finish at their first step
-// without drawing anything.
+// sustained commands in the scene's advancer list; actors are added, erased,
+// hidden, shown, modified and hugged, and figures preloaded, when their
+// commands start. The kinds not drawn yet (captions, indicators, footers,
+// condition icons, auras, markers, gauges, sounds) are accepted with their
+// arguments and finish at their first step without drawing anything.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,26 @@
 #include "core/driver.h"
 #include "core/node.h"
 #include "dungeon/grid.h"
+#include "interface/actions/speak.h"
+#include "interface/actors/actor_fader.h"
 #include "interface/commands/services.h"
 #include "interface/hud/hud_values.h"
 
 namespace vessik::Interface {
 
+class actor_t;
 class implement_t;
 class warp_t;
 class callback_t;
+
+// A hide request of an actor: held while `watched` lives.
+struct hides_t {
+    std::weak_ptr<const void> watched;
+    fade_mode_t mode = false;     // how the actor fades out
+    fade_mode_t setting = false;  // the fader's own pace afterwards
+    std::int32_t priority = -1;   // ascending: the front request decides
+    double alpha = 0.0;           // held at
+};
 
 // The lunge of a step: out from the unit's place to a point, a hold there,
 // and back to the centre (or to the home cell, facing its direction).
@@ -63,22 +75,24 @@ enum class command_kind_t : std::uint8_t {
     // Actors; `actor` is the object id the actor shows.
     add_actor,        // data: the actor-creation record (unit_actor_init_t)
     erase_actor,      // data: what the actor kept alive, held until the erase has run
-    hide_actors,      // ints: option pairs {a, b, c, d}, value; seconds; watch: binding
-    show_actors,      // ints: option pairs {a, b, c, d}, value; watch: binding
+    hide_actors,      // ints: fade mode and fader setting as pairs (value, form: 0 a
+                      // flag, 1 seconds), priority; seconds: the alpha held; watch:
+                      // the token
+    show_actors,      // ints: as hide_actors; watch: the token
     swap_actor,       // ints: flag; reals: target x, y; seconds; watch: the swap hold
-    modify_actor,     // ints: model id, 0, 0; reals: second scale, first scale
+    modify_actor,     // ints: btActor id, 0, 0; reals: scale, alpha
     actor_condition,  // ints: condition marks; reals: effect marks (kind, value pairs)
     change_aura,      // ints: aura kind; reals: the two factors
     set_actor_part,   // ints: slot, item number
-    fade_actor,       // flag: fade in; ints: 1
+    fade_actor,       // flag: fade in (show); ints: at once
     footer,           // text: the name
     hp_gauge,         // text: the name; flag: in danger; reals: HP, maximum HP
     current_actor,    // the actor becomes the interface's current actor
     player_image,     // ints: the record id the HUD's player image shows
     keep_alive,       // data: the objects kept alive until it runs
     marker,           // ints: the unit ids whose markers changed
-    hug_restart,      // ints: held id, holder id
-    end_hug,          // ints: held id
+    hug_restart,      // ints: the hugger (the held unit), the hugged (its holder)
+    end_hug,          // ints: held id; the actor (the hugger) lets go
     // The HUD.
     valet_cockpit,   // ints: record id, level, order number, group; reals: HP, maximum HP
     show_hp,         // reals: shown, maximum, speed
@@ -94,7 +108,8 @@ enum class command_kind_t : std::uint8_t {
     preload,        // ints: the ids whose resources are prepared
     lift_actor,     // reals: the height in world units
     subside,        // seconds: the speed that scales the fall to the floor
-    follow_source,  // watch: the source whose position the actor follows
+    follow_source,  // watch: the source whose position the actor follows;
+                    // finishes at once: no source has a position yet
     pop_any,        // ints: the id popped up; reals: the cell x, y
     pop_any_at,     // ints: the variant; reals: the cell x, y
     log,            // text: the line, shown in both standard log targets; ints: the
@@ -111,7 +126,8 @@ enum class command_kind_t : std::uint8_t {
     miasma,  // ints: the miasma level; flag: shown by a restore
     // The restore of a saved battle.
     tracked_actor,  // the actor becomes the one the interface tracks
-    begin_hug,      // actor: the held unit; ints: the holder's id
+    begin_hug,      // actor: the hugger (the held unit); ints: the hugged (the
+                    // holder's id); flag: there at once
     loss,           // ints: 1, 1 (shown, at once)
     darkness,       // reals: the darkness; flag: at once
     stw,            // present: receives the stw presentation's handle
@@ -230,6 +246,86 @@ public:
     // command.
     driver::node_ptr set_actor_height(std::uint32_t unit, float height);
 
+    // Chaining: each links `node` behind every chain holding a live node busy
+    // with the units (or a pending odd wait) and returns it; without one it
+    // starts at once. The pair forms leave a zero id out.
+    driver::node_ptr push_after_actor(driver::node_ptr node, std::uint32_t unit);
+    driver::node_ptr push_after_actor_secondary(driver::node_ptr node, std::uint32_t unit);
+    driver::node_ptr push_after_actors(driver::node_ptr node,
+                                       const std::vector<std::uint32_t>& units);
+    driver::node_ptr push_after_pair(driver::node_ptr node, std::uint32_t a, std::uint32_t b);
+    driver::node_ptr push_after_pair_secondary(driver::node_ptr node, std::uint32_t a,
+                                               std::uint32_t b);
+
+    // A watch wait that holds every actor's next command while pending.
+    driver::node_ptr odd(std::weak_ptr<const void> watched);
+    // Drops its reference to `object` when it runs.
+    driver::node_ptr release(std::shared_ptr<const void> object);
+
+    // Actor commands: moment commands that look the unit's actor up when they
+    // start and do nothing without one.
+    driver::node_ptr actor_callback(std::uint32_t unit, std::function<void(actor_t&)> payload);
+    // Builds the attach command and pushes it into driver_a: the actor keeps
+    // `object` for as long as it lives. An empty object is not kept.
+    virtual driver::node_ptr attach_to_actor(std::uint32_t unit,
+                                             std::shared_ptr<const void> object);
+    // While the record's watched object lives, the actor's fader holds it
+    // at the record's alpha.
+    driver::node_ptr make_hides_command(std::uint32_t unit, const hides_t& hides);
+    // A show request of the same kind: the actor returns to full alpha.
+    driver::node_ptr show_actors(std::uint32_t unit, std::weak_ptr<const void> watched,
+                                 fade_mode_t mode, fade_mode_t setting, std::int32_t priority);
+    // To the cell's world point at the actor's height; the cell becomes the
+    // actor's. A none coordinate moves nothing.
+    driver::node_ptr place_actor(std::uint32_t unit, stratum::point_t cell);
+    driver::node_ptr place_actor_high(std::uint32_t unit, stratum::point_t cell, float height);
+    // To a fractional cell (cell units) at `height` (NaN: 0); the cell
+    // becomes the coordinates rounded half to even.
+    driver::node_ptr place_actor_between(std::uint32_t unit, float x, float y, float height);
+    // Turns the actor to direction 0..7 (any other keeps the facing); with
+    // `tilt` it leans one degree by the screen quadrant it stands in.
+    driver::node_ptr orient_actor(std::uint32_t unit, std::int32_t direction, bool tilt,
+                                  bool refresh);
+    // Over `seconds` (> 0), else at once.
+    driver::node_ptr scale_actor(std::uint32_t unit, float scale, double seconds);
+    driver::node_ptr alpha_actor(std::uint32_t unit, double to, double total, double fade_in,
+                                 double fade_out);
+    // The actor shown by another btActor record, scale and alpha.
+    driver::node_ptr modify_actor(std::uint32_t unit, std::int32_t record_id, float scale,
+                                  float alpha);
+    // The actor's fade effect: hides (when it can hide) or shows it, over
+    // half a second or at once.
+    driver::node_ptr fade_actor(std::uint32_t unit, bool show, bool at_once);
+    // The hugger clings to the hugged actor (nothing when it is gone).
+    driver::node_ptr begin_hug(std::uint32_t hugger, std::uint32_t hugged, bool at_once);
+    driver::node_ptr join_hug(std::uint32_t hugger, std::uint32_t hugged);
+    // Lets go of the actor's hug.
+    driver::node_ptr end_hug(std::uint32_t hugger);
+    // Shows accessory `slot` of the figure from the resource of btActor
+    // record `record_id` (nothing when the table lacks it).
+    driver::node_ptr show_accessory(std::uint32_t unit, std::int32_t slot, std::int32_t record_id);
+    // A factor on the figure falls from 1 to 0 over 0.5 s of scene time (at
+    // the first advance when frozen); then the actor is erased.
+    driver::node_ptr dead(std::uint32_t unit, bool freeze);
+    // Interface commands.
+    driver::node_ptr erase_actor(std::uint32_t unit);
+    // Kinds 1 and 3 to 14 play at once, as one choice; the others go to the
+    // voice scheduler.
+    driver::node_ptr play_voices(std::vector<voice_request_t> voices,
+                                 voice_follow_ups_t follow_ups);
+    driver::node_ptr play_voice(std::int32_t speaker, std::int32_t kind,
+                                voice_follow_ups_t follow_ups);
+    // Whether the unit's actor exists and its fader's front live request
+    // holds it; runs at once.
+    bool is_actor_hidden(std::uint32_t unit);
+
+    // The warp of a unit's actor: moved to the record's target cell while
+    // `token` lives (and while a movement step holds the warp), back to the
+    // source afterwards when the record says so. An empty record gives a
+    // node that does nothing.
+    driver::node_ptr warp(std::uint32_t unit, const std::shared_ptr<warp_t>& record,
+                          const std::shared_ptr<const void>& token);
+
     // The length in seconds of the unit's actor's named motion; 0.0 when the
     // actor, its figure or the motion is missing.
     virtual double motion_length(std::uint32_t unit, const std::string& motion) const;
@@ -252,13 +348,6 @@ public:
     // request whose flag is set (the actor is halted).
     virtual bool actor_shape_check(std::uint32_t actor) const;
 
-    // What an actor keeps alive: an object's attachment, handed over when
-    // the object falls. They are held by actor id until an erase command
-    // for that actor is pushed, whose node then holds them until it has
-    // run. Empty objects are ignored.
-    void attach_to_actor(std::uint32_t actor, std::shared_ptr<const void> object);
-    std::size_t attached_count(std::uint32_t actor) const;
-
     // The radar value the floor opening hands over.
     void radar(std::int32_t value) { radar_ = value; }
     std::int32_t radar_value() const { return radar_; }
@@ -269,13 +358,10 @@ public:
 
 protected:
     driver::node_ptr make_node(command_t command);
-    // An erase command takes its actor's attachments into its data.
-    void hand_over_attachments(command_t& command);
 
 private:
     std::shared_ptr<implement_t> implement_;
     std::int32_t radar_ = 0;
-    std::map<std::uint32_t, std::vector<std::shared_ptr<const void>>> attached_;
 };
 
 // Makes the battle's interface from the services the battle hands over.

@@ -29,7 +29,7 @@ private:
 };
 
 // Finishes on the first advancing pass that finds the watched object expired.
-class wait_watch_t final : public sustained_command_t, public advancer::node_t {
+class wait_watch_t : public sustained_command_t, public advancer::node_t {
 public:
     wait_watch_t(implement_t& implement, std::weak_ptr<const void> watched)
         : sustained_command_t(implement), watched_(std::move(watched)) {}
@@ -37,6 +37,13 @@ public:
 
 private:
     std::weak_ptr<const void> watched_;
+};
+
+// A watch wait that, while pending, holds every actor's next command: the
+// actor predicates match it whatever unit they look for.
+class odd_t final : public wait_watch_t {
+public:
+    using wait_watch_t::wait_watch_t;
 };
 
 // Finishes once every watched object has expired, in whatever order.

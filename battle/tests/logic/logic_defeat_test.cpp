@@ -349,8 +349,8 @@ TEST_F(LogicDefeatTest, ADefeatHandsTheAttachmentToTheActor) {
     system.units.erase(enemy->id());
     const std::uint32_t id = enemy->id();
     enemy.reset();
-    EXPECT_EQ(system.ui().attached_count(id), 1u);
-    EXPECT_FALSE(watched.expired()) << "the actor keeps what the unit held";
+    EXPECT_EQ(AttachedCount(id), 1u);
+    EXPECT_FALSE(watched.expired()) << "what the unit held is handed to the actor";
 }
 
 // Capturable units whose word stays closed (no script answers) roll the

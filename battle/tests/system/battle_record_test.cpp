@@ -674,6 +674,7 @@ TEST_F(BattleRecordTest, TheRestoreRebuildsTheScreenInItsOrder) {
     EXPECT_EQ(first.at(command_kind_t::tracked_actor)->after, actor_index[ids[0]]);
     const auto* hug = first.at(command_kind_t::begin_hug);
     EXPECT_EQ(hug->ints, (std::vector<std::int32_t>{static_cast<std::int32_t>(ids[3])}));
+    EXPECT_TRUE(hug->flag) << "the restored hug is in its hold at once";
     EXPECT_EQ(hug->after, actor_index[ids[2]]) << "after the held companion's chain";
     EXPECT_EQ(&pushed_[static_cast<std::size_t>(hug->after_also)], hide)
         << "and after the holder's chain";

@@ -160,6 +160,8 @@ TEST_F(UnitCreationTest, AVisibilitySourceHidesTheActorWhileItLives) {
     EXPECT_EQ(hide.watch.lock(), source);
     EXPECT_EQ(show.kind, command_kind_t::show_actors);
     EXPECT_EQ(show.after, static_cast<int>(pushed_.size()) - 2) << "the show waits for the hide";
+    EXPECT_EQ(show.ints, (std::vector<std::int32_t>{1, 0, 1, 0, -2}))
+        << "at once, the fader's pace at once too, ahead of the hide";
     EXPECT_EQ(kinds.front(), command_kind_t::add_actor);
 
     request.no_actor = true;

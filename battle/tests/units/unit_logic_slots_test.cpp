@@ -179,15 +179,15 @@ TEST_F(UnitLogicSlotsTest, AnOrdinaryEnemyKeepsItsEngines) {
 TEST_F(UnitLogicSlotsTest, ThePlayersActorKeepsItsViewScope) {
     const auto player = AddPlayer(*system_, kPlayerKind, 3, 3);
     player->attach_to_actor();
-    EXPECT_EQ(system_->ui().attached_count(player->id()), 0u) << "no view scope yet";
+    EXPECT_EQ(AttachedCount(player->id()), 0u) << "no view scope yet";
 
     logic::pc_t& pc = vessik::battle::unit_pc_get(*player);
     pc.view_scope = std::make_shared<std::uint32_t>(3);
     const std::weak_ptr<std::uint32_t> scope = pc.view_scope;
     player->attach_to_actor();
-    EXPECT_EQ(system_->ui().attached_count(player->id()), 1u);
+    EXPECT_EQ(AttachedCount(player->id()), 1u);
     pc.view_scope.reset();
-    EXPECT_FALSE(scope.expired()) << "the actor keeps it";
+    EXPECT_FALSE(scope.expired()) << "handed to the actor";
 }
 
 TEST_F(UnitLogicSlotsTest, IdentifyingAnIdMarksTheBelongingsAndAnswersOnlyTheFirstTime) {

@@ -10,6 +10,7 @@
 #include "audio_input/tests/audio_fixture.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
+#include "interface/commands/interface.h"
 
 namespace {
 
@@ -35,11 +36,12 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         Interface::reset_speakers_for_testing();
-        for (const char* name :
-             {"voice\\h2.wav", "voice\\h33.wav", "voice\\f2.wav", "sound\\sc025.wav"})
+        for (const char* name : {"voice\\h1.wav", "voice\\h2.wav", "voice\\h15.wav",
+                                 "voice\\h33.wav", "voice\\f2.wav", "sound\\sc025.wav"})
             WriteSound(name);
         std::vector<std::uint8_t> file = {'F', 'L', 'D', '0', 0, 0, 0, 0};
-        for (const auto& record : {Record(Key(kHero, 2), "h2"), Record(Key(kFox, 2), "f2"),
+        for (const auto& record : {Record(Key(kHero, 1), "h1"), Record(Key(kHero, 2), "h2"),
+                                   Record(Key(kHero, 15), "h15"), Record(Key(kFox, 2), "f2"),
                                    Record(Key(kHero, 33), "h33")})
             file.insert(file.end(), record.begin(), record.end());
         audio_test::PutU32(file, 4, static_cast<std::uint32_t>(file.size()));
@@ -107,6 +109,17 @@ TEST_F(SpeakTest, ACallKindRingsAndMutedVoicesLeaveTheSpeakerFree) {
     Interface::speak_t::speak(*core_, {0, 0, 2}, {});
     Interface::speak_t::speak(*core_, {kFox, 0, 0}, {});
     EXPECT_EQ(SoundCount(), 2u);
+}
+
+TEST_F(SpeakTest, AVoiceListPlaysItsAtOnceKindsNowAndQueuesTheOthers) {
+    Interface::interface_t ui({.advancers = &core_->advancers(), .core = core_.get()});
+    const auto command =
+        ui.driver_a().push(ui.play_voices({{kHero, 0, 2}, {kHero, 0, 1}, {kHero, 0, 15}}, {}));
+    EXPECT_TRUE(command->finished());
+    EXPECT_EQ(SoundCount(), 1u) << "kind 1 at once; kinds 2 and 15 wait for the hero";
+    Advance(250);
+    Pass();
+    EXPECT_EQ(SoundCount(), 2u) << "the queued pair plays as one choice";
 }
 
 }  // namespace

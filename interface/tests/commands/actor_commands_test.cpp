@@ -119,4 +119,63 @@ TEST_F(ActorCommandsTest, TheShapeCheckPassesWhileTheNewestLiveColourRequestIsFl
     EXPECT_FALSE(ui_.actor_shape_check(5));
 }
 
+// The actor kinds as the battle records them (battle/units/unit_view.cpp
+// and its neighbours): each acts as the builder its row names, with the
+// values decoded from the recorded ints, reals, seconds and watch.
+TEST_F(ActorCommandsTest, RecordedActorKindsActAsTheirBuilders) {
+    WriteActors(
+        "record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n"
+        "record\nid 2\nkind_letter 83\nnumber 8\nscale 1\n");
+    Interface::actor_registry_t& actors = ui_.implement().actors();
+    ui_.push(role_t::setup, Add(5, 1, {2, 3}));
+    ui_.push(role_t::setup, Add(6, 1, {3, 3}));
+    const auto actor = actors.find_actor(5);
+    ASSERT_NE(actor, nullptr);
+    const auto Push = [&](command_kind_t kind, std::uint32_t unit, std::vector<std::int32_t> ints,
+                          std::vector<double> reals = {}) {
+        Interface::command_t command = Interface::actor_command(kind, unit);
+        command.ints = std::move(ints);
+        command.reals = std::move(reals);
+        return command;
+    };
+
+    auto hold = std::make_shared<int>(0);
+    Interface::command_t hide = Push(command_kind_t::hide_actors, 5, {1, 0, 0, 0, -1});
+    hide.seconds = 0.25;  // the alpha it holds
+    hide.watch = hold;
+    ui_.push(role_t::command, std::move(hide));
+    ASSERT_NE(actor->fader(), nullptr);
+    EXPECT_TRUE(ui_.is_actor_hidden(5));
+    EXPECT_EQ(actor->fader()->alpha(), 0.25) << "mode {1, 0}: a flag set, at once";
+
+    auto source = std::make_shared<int>(0);
+    Interface::command_t show = Push(command_kind_t::show_actors, 5, {1, 0, 1, 0, -2});
+    show.watch = source;
+    ui_.push(role_t::command, std::move(show));
+    EXPECT_FALSE(ui_.is_actor_hidden(5)) << "priority -2 goes in front of -1";
+    EXPECT_EQ(actor->fader()->alpha(), 1.0);
+
+    ui_.push(role_t::command, Push(command_kind_t::modify_actor, 5, {2, 0, 0}, {1.5, 0.5}));
+    EXPECT_EQ(actor->record_id(), 2);
+    EXPECT_EQ(actor->current_scale(), 1.5f);
+    ASSERT_NE(actor->alpha_factor(), nullptr);
+    EXPECT_EQ(*actor->alpha_factor(), 0.5);
+
+    Interface::command_t begin = Push(command_kind_t::begin_hug, 5, {6});
+    begin.flag = true;
+    ui_.push(role_t::setup, std::move(begin));
+    EXPECT_TRUE(actor->is_hugging()) << "the command's actor hugs the unit of its int";
+    ui_.push(role_t::command, Push(command_kind_t::end_hug, 5, {5}));
+    ui_.push(role_t::command, Push(command_kind_t::hug_restart, 6, {6, 5}));
+    EXPECT_TRUE(actors.find_actor(6)->is_hugging()) << "the first int hugs the second";
+
+    auto leaving = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = leaving;
+    Interface::command_t erase = Push(command_kind_t::erase_actor, 6, {});
+    erase.data = std::move(leaving);
+    ui_.push(role_t::command, std::move(erase));
+    EXPECT_EQ(actors.find_actor(6), nullptr);
+    EXPECT_TRUE(watched.expired()) << "what the erase was handed goes once it ran";
+}
+
 }  // namespace

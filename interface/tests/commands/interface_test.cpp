@@ -68,33 +68,6 @@ TEST(InterfaceTest, AWatchHoldsItsSuccessorUntilTheWatchedObjectHasExpired) {
     EXPECT_TRUE(ui.driver_a().empty());
 }
 
-// An attachment lives while its actor does: through the erase command's run,
-// and no longer.
-TEST(InterfaceTest, AnActorsAttachmentLivesUntilItsEraseHasRun) {
-    scene_passes_t scene;
-    Interface::interface_t ui(scene.services());
-    auto kept = std::make_shared<int>(1);
-    const std::weak_ptr<int> watched = kept;
-    ui.attach_to_actor(7, std::move(kept));
-    ui.attach_to_actor(7, nullptr);
-    ui.attach_to_actor(8, std::make_shared<int>(2));
-    EXPECT_EQ(ui.attached_count(7), 1u) << "an empty object is not kept";
-
-    auto hold = std::make_shared<int>(1);
-    auto watch = ui.push(role_t::command, Interface::wait_watch_command(hold));
-    ui.push(role_t::command, Interface::actor_command(Interface::command_kind_t::erase_actor, 7),
-            watch);
-    watch.reset();
-    EXPECT_EQ(ui.attached_count(7), 0u);
-    EXPECT_EQ(ui.attached_count(8), 1u) << "another actor keeps its own";
-    scene.pass(0.1);
-    EXPECT_FALSE(watched.expired()) << "the erase has not run yet";
-    hold.reset();
-    for (int frame = 0; frame < 3; ++frame) scene.pass(0.1);
-    EXPECT_TRUE(ui.driver_a().empty());
-    EXPECT_TRUE(watched.expired());
-}
-
 TEST(InterfaceTest, AFactoryGivenByATestIsUsedUntilItIsPutBack) {
     scene_passes_t scene;
     struct counting_factory_t final : Interface::factory_i {
