@@ -4,9 +4,11 @@
 #include "interface/commands/interface.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/node.h"
 #include "interface/actions/swap.h"
+#include "interface/actors/actor.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/command_nodes.h"
 #include "interface/commands/implement.h"
@@ -183,6 +185,32 @@ driver::node_ptr interface_t::make_node(command_t command) {
                                 static_cast<float>(command.reals[1]));
         case command_kind_t::fade_actor:
             return fade_actor(command.actor, command.flag, command.ints[0] != 0);
+        case command_kind_t::footer:
+            return actor_callback(command.actor, [text = std::move(command.text)](actor_t& actor) {
+                actor.set_footer_text(text);
+            });
+        case command_kind_t::hp_gauge:
+            // The in-danger flag picks the gauge's alarm set.
+            return actor_callback(command.actor,
+                                  [text = std::move(command.text), mode = command.flag ? 1 : 0,
+                                   hp = command.reals[0], max = command.reals[1]](actor_t& actor) {
+                                      if (text.empty())
+                                          actor.set_footer_hp(mode, hp, max);
+                                      else
+                                          actor.set_footer_text_hp(text, mode, hp, max);
+                                  });
+        case command_kind_t::actor_condition: {
+            // The reals come in triples: an effect mark's kind and its two
+            // factors, the specs of the auras it asks for.
+            std::vector<aura_spec_t> specs;
+            for (std::size_t k = 0; k + 2 < command.reals.size(); k += 3)
+                specs.push_back({static_cast<std::int32_t>(command.reals[k]),
+                                 static_cast<float>(command.reals[k + 1]),
+                                 static_cast<float>(command.reals[k + 2])});
+            return actor_callback(command.actor,
+                                  [ids = std::move(command.ints), specs = std::move(specs)](
+                                      actor_t& actor) { actor.set_conditions(ids, specs); });
+        }
         case command_kind_t::set_actor_part:
             return show_accessory(command.actor, command.ints[0], command.ints[1]);
         case command_kind_t::begin_hug:

@@ -29,7 +29,7 @@ constexpr kind_row_t kRows[] = {
     {command_kind_t::set_actor_part, "set_actor_part", 2, 0},
     {command_kind_t::fade_actor, "fade_actor", 1, 0},
     {command_kind_t::footer, "footer", 0, 0},
-    {command_kind_t::hp_gauge, "hp_gauge", 0, 0},
+    {command_kind_t::hp_gauge, "hp_gauge", 0, 2},
     {command_kind_t::current_actor, "current_actor", 0, 0},
     {command_kind_t::player_image, "player_image", 0, 0},
     {command_kind_t::keep_alive, "keep_alive", 0, 0},

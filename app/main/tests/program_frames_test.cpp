@@ -1567,6 +1567,18 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 expect_on_cell(object->id(), {object->cell().x, object->cell().y});
             EXPECT_GE(shown, 3u + 2u + 2u + 1u) << "the party, rats, pits and items";
         }
+        // Every unit carries its name and HP footer, and every floor object
+        // its name's.
+        {
+            vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
+            const auto expect_footer = [&](std::uint32_t id) {
+                const auto actor = actors.find_actor(id);
+                ASSERT_NE(actor, nullptr) << std::hex << id;
+                EXPECT_NE(actor->footer(), nullptr) << std::hex << id;
+            };
+            for (const auto& [id, object] : system->units) expect_footer(id);
+            for (const auto& [cell, object] : system->lowers) expect_footer(object->id());
+        }
         // The slime twinkles: its actor keeps the energy ball of its aura.
         {
             const auto slime = vessik::battle::find_companion(*system, 0x01000101, true);
