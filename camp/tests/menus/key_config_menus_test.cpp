@@ -106,8 +106,8 @@ TEST_F(KeyConfigMenusTest, SpaceHeldAtOpeningBindsOnlyAfterItWasReleasedAndPress
 TEST_F(KeyConfigMenusTest, ReleasingEscapeCancelsAndARefusedKeyKeepsWaiting) {
     auto node = Open<kc_reception_node_t>(false, kKeyboard, 5);
     Keys(*node, {kF1}, {});
-    ASSERT_EQ(boxes.notices.size(), 1u);
-    EXPECT_EQ(boxes.notices[0], GetVkName(kF1) + " may not be bound");
+    ASSERT_EQ(boxes_.notices.size(), 1u);
+    EXPECT_EQ(boxes_.notices[0], GetVkName(kF1) + " may not be bound");
     EXPECT_TRUE(Waiting(node));
     Keys(*node, {kEscape}, {});
     EXPECT_TRUE(Waiting(node)) << "pressing Escape binds nothing";
@@ -164,13 +164,13 @@ TEST_F(KeyConfigMenusTest, RestoringTheKeyboardKeepsThePadAndWritesTheDefaultFil
     camp::kc_set_keyboard_key(Guide(), 0x32, 'Z');
     auto list = Open<kc_targets_menu_t>(false, kKeyboard);
     Decide(*list, kc_targets_menu_t::kRestoreDefaults);
-    ASSERT_EQ(boxes.questions, std::vector<std::string>{"Restore Keyboard?"});
-    boxes.Answer(false);
+    ASSERT_EQ(boxes_.questions, std::vector<std::string>{"Restore Keyboard?"});
+    boxes_.Answer(false);
     EXPECT_EQ(Bound(kKeyboard, 0x64), 'A') << "no keeps the bindings";
 
     Decide(*list, kc_targets_menu_t::kRestoreDefaults);
-    boxes.Answer(true);
-    EXPECT_EQ(boxes.notices, std::vector<std::string>{"Keyboard restored"});
+    boxes_.Answer(true);
+    EXPECT_EQ(boxes_.notices, std::vector<std::string>{"Keyboard restored"});
     for (std::int32_t slot = 0; slot < 10; ++slot)
         EXPECT_EQ(Bound(kKeyboard, 0x64 + slot), '0' + (slot + 1) % 10);
     EXPECT_NE(Bound(kKeyboard, 0x32), 'Z') << "direction keys are restored too";
