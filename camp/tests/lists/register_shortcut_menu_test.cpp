@@ -157,6 +157,13 @@ TEST_F(RegisterShortcutMenuTest, ABelongingsShortcutKeyOpensTheRegistrationForTh
     Decide(camp::command_menu_t::kBelongings);
     auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(Newest());
     ASSERT_NE(list, nullptr);
+    std::int32_t row = 0;
+    list->menu->for_each_row([&](const any::CAny* value, auto&, auto*) {
+        if (camp::row_of(value) != nullptr) return false;
+        ++row;
+        return true;
+    });
+    list->menu->pending_cursor_row = row;  // the cloak's row
     list->shortcut_key(3, inputter::state_t{});
     auto menu = std::dynamic_pointer_cast<register_shortcut_menu_t>(Newest());
     ASSERT_NE(menu, nullptr);

@@ -110,7 +110,7 @@ TEST_F(AnyConfigMenuTest, TheSettingsNotificationRebuildsTheOpenMenu) {
     Frame();
     settings_values().BtlSkipEnable = 0;
     System()->on_message(nullptr, core::kMessageSettingsClosed, 0, 0);
-    EXPECT_TRUE(Checked(*menu)[0]) << "a closed menu no longer listens";
+    EXPECT_EQ(menu->menu, nullptr) << "a closed menu no longer listens: nothing rebuilt it";
 }
 
 TEST_F(AnyConfigMenuTest, TheSortingHelpOfModeTwoHasOneLineAndTheOthersEndWithTheShiftNote) {

@@ -68,10 +68,10 @@ TEST_F(ConfigMenuTest, TheSystemMenuRowPostsItsCommandAndTheMenuStays) {
 
 TEST_F(ConfigMenuTest, TheRequestClosesAScriptsCampWithResultThree) {
     SetScriptVar("Result", -1);
-    auto camp = camp::make_camp(0);
-    ASSERT_TRUE(camp::open_camp(camp));
+    ASSERT_TRUE(camp::open_camp(camp::make_camp(0)));
     auto menu = pre_shared::make<config_menu_t>(*System(), Newest()->path);
     Decide(*menu, config_menu_t::kRequest);
+    menu.reset();
     Frame();
     EXPECT_TRUE(ProcessList().empty()) << "every camp menu closed";
     EXPECT_EQ(GetScriptVar("Result"), 3);
