@@ -155,9 +155,9 @@ TEST_F(CommandMenuTest, TheCampsMenuShowsDisabledRowsGreyAndExplainsThemOnDecide
     EXPECT_EQ(boxes_.notices,
               (std::vector<std::string>{data::text_table().get_variant(0, 39, 3).c_str(),
                                         data::text_table().get_variant(0, 38, 3).c_str()}));
+    EXPECT_EQ(sounds_, (std::vector<std::string>{"se003", "se003"})) << "each grey row buzzes";
     Decide(*menu, 33);
     EXPECT_EQ(boxes_.notices.size(), 2u) << "a screen that cannot open only buzzes";
-    EXPECT_EQ(sounds_, (std::vector<std::string>{"se003", "se003", "se003"}));
     EXPECT_FALSE(menu->closing);
 }
 

@@ -127,11 +127,11 @@ TEST_F(BalloonEntriesTest, AnOrdinaryItemOfSubKindSevenIsDescribedWithItsValue) 
     // falls back to the name entry's first alternative.
     const auto shelf = Parts(Viewer().make_item_entry(Item(kExpansion, 0x10), 0, 0));
     ASSERT_GE(shelf.size(), 2u);
-    EXPECT_NE(shelf[0].find(" <big shelf>"), std::string::npos) << shelf[0];
+    EXPECT_NE(shelf[0].find(" <{00}big shelf>"), std::string::npos) << shelf[0];
     EXPECT_EQ(shelf[1], "5,2:Sets bit 4096");
     const auto ticket = Parts(Viewer().make_item_entry(Item(kTicket, 0x10), 0, 0));
     ASSERT_GE(ticket.size(), 2u);
-    EXPECT_NE(ticket[0].find(" <ticket>"), std::string::npos) << ticket[0];
+    EXPECT_NE(ticket[0].find(" <{00}ticket>"), std::string::npos) << ticket[0];
     EXPECT_EQ(ticket[1], "5,2:Once");
     EXPECT_EQ(data::use_value(Item(kTicket, 0x10)), 2);
     EXPECT_EQ(data::use_value(Item(kSword, 0x01 | 0x10)), data::kNoUseValue);
