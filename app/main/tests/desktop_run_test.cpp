@@ -28,14 +28,10 @@ namespace fs = std::filesystem;
 using namespace desktop_session;
 
 // Gives the game's top level the keyboard and waits until it has passed it
-// on to the game's own window inside.
+// on to the game inside.
 void FocusGame(const std::string& game) {
     XDo("windowfocus " + game);
-    WaitUntil([&] {
-        const std::vector<std::string> inside =
-            Ids(solvenk::testing::ClassedWindowsInside(std::stoul(game)));
-        return std::find(inside.begin(), inside.end(), Focused()) != inside.end();
-    });
+    WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
 }
 
 // Gives the game the keyboard and presses `keys` until `done` holds, again
@@ -136,18 +132,13 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
 
     // F1: the text editor takes the game's place in its window, which takes
-    // the editor's title; the typing goes to the editor. F1 is pressed once:
-    // in the editor it is the editor's own key, which asks whether to go
-    // back, and a second press while a loaded machine still builds the
-    // editor would bring up that question to take the typing.
+    // the editor's title; the typing goes to the editor.
     const std::string editor_title = Utf8(L"無題 - メモ帳");
-    FocusGame(game);
-    XDo("key F1");
-    ASSERT_TRUE(WaitUntil([&] { return NameOf(game) == editor_title; }))
-        << "F1 did not bring up the editor";
+    ASSERT_TRUE(PressInGameUntil(
+        game, "F1", [&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
     // The keyboard comes back from the game inside to the top level, for the
     // editor; keys typed before that would still reach the game.
-    ASSERT_TRUE(WaitUntil([&] { return Focused() == game; }));
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
     // The editor's white page shows in the window's middle before the typing
     // starts: keys that come while the window still holds the game's place
     // have no editor to go to.
@@ -164,7 +155,7 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     }));
     Keys(restore, "alt+y");
     ASSERT_TRUE(WaitUntil([&] { return Windows("^" + editor_title + "$").empty(); }));
-    EXPECT_EQ(NameOf(game), "solvenk");
+    EXPECT_EQ(XDo("getwindowname " + game), "solvenk\n");
 
     program.End();
     fs::path memo;
@@ -229,7 +220,7 @@ TEST_P(DesktopFullScreenTest, AltAloneOpensThePopupWithItsItemsDrawn) {
         [&] { return StillInItsTopLevel(game, inside[0]); }))
         << "the game did not go full screen";
     // The keyboard goes with it.
-    ASSERT_TRUE(WaitUntil([&] { return Focused() == screen; }))
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }))
         << "the full screen has no keyboard";
     // The pointer in the middle, away from the top edge, which opens the
     // pop-up as well.
@@ -339,7 +330,7 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
         },
         [&] { return StillInItsTopLevel(game, inside[0]); }))
         << "the game did not go full screen";
-    ASSERT_TRUE(WaitUntil([&] { return Focused() == screen; }));
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == screen + "\n"; }));
     std::size_t changed = 0;
     solvenk::testing::ScreenPicture after;
     Geometry back;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -51,30 +52,21 @@ inline std::string XDo(const std::string& arguments, bool* ok = nullptr) {
     return out;
 }
 
-inline std::vector<std::string> Ids(const std::vector<unsigned long>& windows) {
-    std::vector<std::string> ids;
-    for (unsigned long window : windows) ids.push_back(std::to_string(window));
-    return ids;
+inline std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
-// The visible windows whose name matches `name` (a regular expression),
-// the newest last.
+// The visible windows whose name matches `name` (a regular expression).
 inline std::vector<std::string> Windows(const std::string& name) {
-    return Ids(solvenk::testing::ViewableWindowsNamed(name));
+    return Words(XDo("search --onlyvisible --name '" + name + "'"));
 }
 
 // Every visible window, named or not (the editor has no name).
 inline std::vector<std::string> AllWindows() {
-    return Ids(solvenk::testing::ViewableClassedWindows());
-}
-
-inline std::string NameOf(const std::string& window) {
-    return solvenk::testing::WindowName(std::strtoul(window.c_str(), nullptr, 10));
-}
-
-// The window that has the keyboard ("0" when none has it).
-inline std::string Focused() {
-    return std::to_string(solvenk::testing::KeyboardFocus());
+    return Words(XDo("search --onlyvisible --class '.'"));
 }
 
 // Polls until `done` holds, for at most three minutes: a limit on a step
@@ -158,7 +150,9 @@ inline void Keys(const std::string& window, const std::string& keys) {
 
 // Whether the test's X server runs and xdotool is there to drive it.
 inline bool HaveDesktop() {
-    return solvenk::testing::XdotoolInstalled() && !solvenk::testing::XServerDisplay().empty();
+    bool have_xdotool = false;
+    XDo("version", &have_xdotool);
+    return !solvenk::testing::XServerDisplay().empty() && have_xdotool;
 }
 
 // The program's log as far as it is written.
@@ -238,8 +232,8 @@ inline bool StartFromLauncher() {
 
 // Answers the first start's network question with its default (Enter),
 // starts the game from the launcher and gives the game's top level: the
-// visible window named after the program that holds the game's own window
-// (which may carry the same name). Empty when a step failed.
+// visible window named after the program (SDL names its own window in a
+// property that a search by name does not read). Empty when a step failed.
 inline std::string StartGame(Program& program) {
     // Names the step that did not come, for the failing test's output.
     const auto failed = [](const char* step) {
@@ -261,8 +255,8 @@ inline std::string StartGame(Program& program) {
     if (!StartFromLauncher()) return failed("the launcher did not open or did not close");
     std::string game;
     WaitUntil([&] {
-        for (const std::string& window : Windows("^solvenk$"))
-            if (!solvenk::testing::ClassedWindowsInside(std::stoul(window)).empty()) game = window;
+        for (const std::string& window : AllWindows())
+            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
         return !game.empty();
     });
     return !game.empty() ? game : failed("no window named after the program showed");
