@@ -191,7 +191,7 @@ public:
     void set_tilt(float tilt, bool refresh);
     float tilt() const { return tilt_; }
 
-    // Switches the aura of `spec.kind` on (with the spec's factors, replacing
+    // Switches the aura of `spec.kind` on (with its factors, replacing
     // the aura of that kind) or off. Kinds outside 0 to 21 change nothing.
     void set_aura(core::core_t& core, const aura_spec_t& spec, bool on);
     // The auras an actor starts with, once it is made: the init's aura
