@@ -51,7 +51,10 @@ bool io_t::can_add_item(const item_t& item) {
 
 std::int32_t io_t::add_item(const item_t& item) {
     item_list_t list = belongings();
-    return list.add(item) == list.end() ? camp::result::kNothing : camp::result::kClose;
+    // The end is read after the add: read before it, it can equal the
+    // place of the entry the add appended.
+    const auto added = list.add(item);
+    return added == list.end() ? camp::result::kNothing : camp::result::kClose;
 }
 
 bool io_t::can_take_out(list_t* list, std::int32_t index) {

@@ -161,6 +161,20 @@ TEST_F(CampIoTest, RemovingItemsCountsTheEntryThatLeaves) {
     }
 }
 
+// Adding answers "the menu closes" whenever the belongings took the item,
+// also when the vector had room and the new entry sits where the end stood.
+TEST_F(CampIoTest, AddingAnItemAnswersThatTheBelongingsTookIt) {
+    for (const std::size_t room : {0u, 8u}) {
+        SCOPED_TRACE(room);
+        std::vector<data::item_t>& items = data::sections().items.change().items;
+        items.clear();
+        items.reserve(room);
+        EXPECT_EQ(io.add_item(Make(kSword)), camp::result::kClose);
+        EXPECT_EQ(io.add_item(Make(kPotion)), camp::result::kClose);
+        EXPECT_EQ(data::sections().items.get().items.size(), 2u);
+    }
+}
+
 TEST_F(CampIoTest, ModifiersMoveWithinTheLimitBothWays) {
     struct case_t {
         std::int32_t modifier, delta;
