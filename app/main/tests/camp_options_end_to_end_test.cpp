@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/main/tests/camp_program_fixture.h"
+#include "app/pad_in_use.h"
 #include "app/settings_values.h"
 #include "camp/core/camp_process.h"
 #include "camp/lists/itemlike_data.h"
@@ -54,8 +55,13 @@ TEST_F(CampOptionsEndToEndTest, AReboundKeyIsSavedAndAToggledOptionIsStored) {
         Decide(camp::command_menu_t::kConfiguration);
         ASSERT_NE(dynamic_cast<camp::config_menu_t*>(Newest().get()), nullptr) << LogText();
 
-        // Without a pad the keyboard's list opens at once.
+        // The start-up's automatic pad choice takes XInput's first slot
+        // even with nothing plugged in, so the device choice opens first;
+        // the keyboard (1) opens its key list.
+        EXPECT_TRUE(app::pad_in_use());
         Decide(camp::config_menu_t::kKeys);
+        ASSERT_NE(dynamic_cast<camp::key_config_menu_t*>(Newest().get()), nullptr);
+        Decide(camp::kc_targets_menu_t::kKeyboard);
         auto* list = dynamic_cast<camp::kc_targets_menu_t*>(Newest().get());
         ASSERT_NE(list, nullptr);
         Decide(kDashAction);
@@ -72,8 +78,11 @@ TEST_F(CampOptionsEndToEndTest, AReboundKeyIsSavedAndAToggledOptionIsStored) {
         EXPECT_EQ(data::KEYCFG::instance().group_a[kDashAction - 1].key, 'Q')
             << "a fresh key guide reads the key file";
 
-        Newest()->cancel(inputter::state_t{}, false);  // the key list
-        Frames(at, 3);
+        for (int menu = 0; menu < 2; ++menu) {  // the key list, the device choice
+            Newest()->cancel(inputter::state_t{}, false);
+            Frames(at, 3);
+        }
+        ASSERT_NE(dynamic_cast<camp::config_menu_t*>(Newest().get()), nullptr);
         Decide(camp::config_menu_t::kBattleOptions);
         ASSERT_NE(dynamic_cast<camp::any_config_menu_t*>(Newest().get()), nullptr);
         Decide(camp::any_config_menu_t::kSkipEnable);
