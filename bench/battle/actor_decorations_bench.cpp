@@ -8,12 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "bench/battle/bench_unit_figure.h"
 #include "bench/support/recording_device_folder.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
@@ -27,7 +26,6 @@
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
 #include "platform/gpu/math.h"
-#include "tools/record_recipe.h"
 
 namespace {
 
@@ -56,15 +54,7 @@ struct decorated_actors_t {
     std::vector<std::shared_ptr<Interface::actor_t>> actors;
 
     explicit decorated_actors_t(bool decorated) {
-        std::string error;
-        const auto table = tools::WriteRecordRecipe(
-            "table btActor\nrecord\nid 1\nkind_letter 83\nnumber 7\nscale 1\n", error);
-        std::filesystem::create_directories(folder.folder() / "data");
-        if (table) {
-            std::ofstream out(folder.folder() / "data" / "btActor.dat", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(table->data()),
-                      static_cast<std::streamsize>(table->size()));
-        }
+        write_bench_unit_figure(folder.folder());
         Interface::unload_actor_table();
         ui = std::make_unique<Interface::interface_t>(
             Interface::services_t{.advancers = &core->advancers(), .core = core.get()});

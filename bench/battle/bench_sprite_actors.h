@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/battle/bench_unit_figure.h"
 #include "bench/support/data_folder.h"
 #include "core/advance_info.h"
 #include "core/node.h"
@@ -17,7 +17,6 @@
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
-#include "tools/record_recipe.h"
 
 struct sprite_actors_t {
     DataFolder folder;
@@ -28,10 +27,7 @@ struct sprite_actors_t {
 
     sprite_actors_t(int count, int columns) {
         namespace Interface = vessik::Interface;
-        std::string error;
-        const auto table = tools::WriteRecordRecipe(
-            "table btActor\nrecord\nid 1\nkind_letter 83\nnumber 7\nscale 1\n", error);
-        if (table) folder.Write("btActor", *table);
+        write_bench_unit_figure(folder.root());
         Interface::unload_actor_table();
         ui = std::make_unique<Interface::interface_t>(
             Interface::services_t{.advancers = &advancers});

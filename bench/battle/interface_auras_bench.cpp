@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/battle/bench_unit_figure.h"
 #include "bench/support/data_folder.h"
 #include "core/advance_info.h"
 #include "core/node.h"
@@ -39,10 +41,8 @@ struct aura_scene_t {
     std::vector<std::shared_ptr<Interface::actor_t>> actors;
 
     explicit aura_scene_t(bool with_auras) {
+        write_bench_unit_figure(folder.root());
         std::string error;
-        if (const auto table = tools::WriteRecordRecipe(
-                "table btActor\nrecord\nid 1\nkind_letter 83\nnumber 7\nscale 1\n", error))
-            folder.Write("btActor", *table);
         if (const auto table = tools::WriteRecordRecipe(
                 "table btSingly\n"
                 "record\nid 36\nheight nan\nsize nan\nbody_height nan\nbody_size 0.5\n"

@@ -36,6 +36,9 @@ public:
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
+    // The folder on the host, for resources outside "data".
+    const std::filesystem::path& root() const { return folder_.path(); }
+
     // Writes "data\<name>.dat" and returns its path on the host.
     std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const std::filesystem::path path = folder_.path() / "data" / (name + ".dat");
