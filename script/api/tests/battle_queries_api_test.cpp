@@ -24,6 +24,7 @@
 #include "data/item_selection.h"
 #include "data/script_vars.h"
 #include "dungeon/tests/dungeon_test_support.h"
+#include "script/api/script_api.h"
 #include "script/api/tests/binding_cases.h"
 #include "script/api/tests/data_api_fixture.h"
 #include "script/script_variables.h"
@@ -298,7 +299,8 @@ protected:
             "record\nid 0x01000001\nkind 1\nsize 1\n"
             "record\nid 0x01000104\nkind 1\nsize 1\n"
             "record\nid 0x01000105\nkind 1\nsize 1\nflags70 0x80\n"
-            "record\nid 0x02000101\nkind 6\nsize 1\n");
+            "record\nid 0x02000101\nkind 6\nsize 1\n"
+            "record\nid 0x03000001\nkind 3\nsize 1\nsubtype 1\n");
         data::set_running_battle(&battle::running_battle_service());
         ASSERT_TRUE(Run("BTL_EnterPlayer(" + std::to_string(kHero) + ")"));
     }
@@ -400,6 +402,23 @@ TEST_F(BattleSetUpApiTest, TheSwitchesHoldForTheBattleAndADisabledSaveIsNotWritt
     EXPECT_EQ(Eval("tostring(BTL_IsFinishAsSoonAsPossible())"), "false") << "a new battle";
     EXPECT_EQ(battle::reserved_win_event(), 0);
     EXPECT_FALSE(battle::current_system()->save_disabled);
+}
+
+// The stop points of a script's table, laid by the plain Lua function the
+// script host registers; malformed entries are logged and skipped.
+TEST_F(BattleSetUpApiTest, StopPointsAreLaidFromTheScriptsTable) {
+    battle_functions().register_functions(L());
+    battle::system_t& system = Battle();
+    const auto stops = [&system] {
+        std::size_t count = 0;
+        for (const auto& [cell, object] : system.lowers)
+            count += object->base_record().id() == 0x03000001;
+        return count;
+    };
+    ASSERT_TRUE(Run("BTL_AddInitialStopSp({50, {}, 'x', 0x03000001})"));
+    EXPECT_GE(stops(), 1u);
+    EXPECT_NE(Log().find("BTL_AddInitialStopSp: empty x[2]"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("BTL_AddInitialStopSp: unknown x[3]"), std::string::npos) << Log();
 }
 
 // The floor's drawn effect and the stopped world as the scripts see them.
