@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <unordered_set>
 
+#include "data/drop_table_names.h"
 #include "data/master_tables.h"
 #include "script/script_variables.h"
 
@@ -53,6 +56,22 @@ auto with_difficulty_table(std::int32_t difficulty, Use&& use) {
     if (difficulty == 1 || difficulty == -1) return use(dropped_easy_table());
     if (difficulty < -1) return use(dropped_veryeasy_table());
     return use(dropped_nightmare_table());
+}
+
+// The record type a drop table holds, by name.
+template <typename record_t, typename Order, typename Operation>
+const char* record_type_name(const fld_table_t<record_t, Order, Operation>&) {
+    if constexpr (std::is_same_v<record_t, droppedinf_kaeraz1_t>) return "droppedinf_kaeraz1_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_kaeraz2_t>) return "droppedinf_kaeraz2_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_kodoku1_t>) return "droppedinf_kodoku1_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_veryeasy_t>) return "droppedinf_veryeasy_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_easy_t>) return "droppedinf_easy_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_normal_t>) return "droppedinf_normal_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_hard_t>) return "droppedinf_hard_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_nightmare_t>) return "droppedinf_nightmare_t";
+    if constexpr (std::is_same_v<record_t, droppedinf_nml_dungeon_t>)
+        return "droppedinf_nml_dungeon_t";
+    return "";
 }
 
 std::uint32_t kind_of(std::uint32_t id) {
@@ -160,6 +179,12 @@ difficultyinf_t current_difficultyinf() {
 
 void reset_current_difficulty() {
     current() = current_difficulty_t{};
+}
+
+std::string BTL_GetDropInfName() {
+    const auto name = [](auto& table) { return record_type_name(table); };
+    return std::string(with_mode_table(name)) + "+" +
+           with_difficulty_table(GetScriptVar("Difficulty"), name);
 }
 
 record_range_t<droppedinf_t> dropped_for_mode() {

@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "battle/system/auto_save.h"
 #include "battle/system/floor_change.h"
 #include "battle/system/floor_records.h"
 #include "battle/system/system.h"
@@ -26,6 +27,16 @@ constexpr std::uint32_t kMaxMpVar = 14;
 lua_State* host_state() {
     CLuaScript* host = GetScriptHost();
     return host != nullptr ? host->state() : nullptr;
+}
+
+// Frees what the battle left to the script ("btl_backuped_resource") with
+// a full collection; nothing without a host.
+void free_backuped_resource() {
+    if (lua_State* state = host_state()) {
+        lua_pushnil(state);
+        lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
+        lua_gc(state, LUA_GCCOLLECT, 0);
+    }
 }
 
 void drop_hold() {
@@ -145,15 +156,15 @@ bool _BTL_Run() {
 
 void BTL_Initialized() {
     if (system_t* system = current_system()) system->floor_started();
+    free_backuped_resource();
+    // The floor stands: the automatic save image is refreshed unless the
+    // battle's saves are disabled, and no save is pending any more.
+    auto_save(/*write=*/true, /*snapshot=*/true);
 }
 
 void _BTL_Release() {
     drop_hold();
-    if (lua_State* state = host_state()) {
-        lua_pushnil(state);
-        lua_setfield(state, LUA_GLOBALSINDEX, "btl_backuped_resource");
-        lua_gc(state, LUA_GCCOLLECT, 0);
-    }
+    free_backuped_resource();
     data::reset_game_style();
 }
 

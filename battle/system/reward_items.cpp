@@ -20,6 +20,7 @@
 #include "data/master_tables.h"
 #include "data/random_picks.h"
 #include "data/script_vars.h"
+#include "dungeon/script_cell.h"
 
 namespace vessik::battle {
 namespace {
@@ -228,8 +229,7 @@ double _BTL_AddRewardItem(std::int32_t x, std::int32_t y, std::int32_t direction
     const engine64_t saved_ritem = system->ritem;
     const std::array<engine64_t, 4> saved_racqs = system->racqs;
 
-    stratum::point_t position{x == stratum::grid_none ? x : x + 2,
-                              y == stratum::grid_none ? y : y + 2};
+    stratum::point_t position{stratum::grid_from_script(x), stratum::grid_from_script(y)};
     if (position.x == stratum::grid_none || position.y == stratum::grid_none) {
         // The centre of the first room, its origin included.
         const auto* layout = system->floor_holder().layout();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "battle/units/held_items.h"
 #include "data/config.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
@@ -103,7 +104,7 @@ const data::unordered_multimap_ex* enemy_unit_t::static_passives() const {
 void enemy_unit_t::roll_held_item(engine64_t& engine) {
     if (!base_record() || !current_record()) return;
     if ((flags() & (kBossFlag | kMutantFlag | kStatOptionFlags)) != 0) return;
-    if ((base_record().flags70() & 0x80) != 0 || is_object_unit(current_record())) return;
+    if (!holds_items(base_record(), current_record())) return;
     const double p = ::battle_config().get_real(kHeldItemChance, 0.0);
     if (!Xorshift::chance(engine, p)) return;
     const data::item_t item = enemy_item_of(data::config_weighted_pick(engine, false));

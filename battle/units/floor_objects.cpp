@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "data/game_mode.h"
 #include "data/master_tables.h"
 #include "data/random_picks.h"
+#include "dungeon/script_cell.h"
 
 namespace vessik::battle {
 namespace {
@@ -188,12 +188,6 @@ bool stop_pass(system_t& system, const info::floorinf_t& floor, bool pass_b) {
     return made;
 }
 
-std::int32_t script_coordinate(std::int32_t value) {
-    if (value == stratum::grid_none) return value;
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{value} + 2, std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 driver::node_ptr create_queued_actor(system_t& system, const unit::object_t& object, bool queue) {
@@ -307,7 +301,7 @@ std::uint32_t _BTL_AddAnyUnit(std::int32_t id, std::int32_t x, std::int32_t z, s
     if (system == nullptr) return 0;
     const info::unitinf_t record = info::find_unitinf(id);
     if (!record) return 0;
-    stratum::point_t cell{script_coordinate(x), script_coordinate(z)};
+    stratum::point_t cell{stratum::grid_from_script(x), stratum::grid_from_script(z)};
     std::int32_t margin = 0;
     bool avoid_room = false;
     if (is_trap_kind(record.kind())) {

@@ -1,26 +1,36 @@
 // Script functions of the battle: making, running, showing and ending a
 // battle, choosing and changing floors, loading a floor's layout and stage,
-// placing the party, the floor queries, and filling the floor with units,
-// enemies, traps, stops, items and rewards, the defeat gates and popups, the
-// summons announcement, the camera looks and the restore of a saved battle.
-// Each is bound from its battle body's signature (script/api/bound_function.h)
-// or an adapter below.
+// placing the party, the floor and unit queries, and filling the floor with
+// units, enemies, traps, stops, items and rewards, the selected item handed
+// to the floor or an enemy, the battle's switches, the defeat gates and
+// popups, the summons announcement, the camera looks, the restore of a saved
+// battle, and the functions kept for scripts that answer fixed values
+// (reminiscences, rescue, the debug camera, the curse and mutant rates and
+// the game server). Each is bound from its body's signature
+// (script/api/bound_function.h) or an adapter below.
 #include "battle/system/battle_restore.h"
+#include "battle/system/battle_switches.h"
 #include "battle/system/camera_looks.h"
 #include "battle/system/defeat_checks.h"
 #include "battle/system/enemy_spawning.h"
 #include "battle/system/floor_change.h"
 #include "battle/system/floor_queries.h"
+#include "battle/system/floor_record_queries.h"
 #include "battle/system/initial_items.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/reward_items.h"
+#include "battle/system/selected_item_uses.h"
 #include "battle/system/system.h"
+#include "battle/system/unit_queries.h"
 #include "battle/system/valet_unlocks.h"
 #include "battle/units/floor_objects.h"
 #include "battle/units/unit_creation.h"
 #include "battle/units/unit_view.h"
+#include "data/drop_table_names.h"
 #include "data/master_tables.h"
 #include "data/party_ops.h"
+#include "data/rescue_delivery.h"
+#include "data/script_vars.h"
 #include "interface/commands/implement.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
@@ -80,6 +90,31 @@ void PreLoad(std::int32_t id) {
     system->ui().implement().preloaded().preload(battle::actor_record_of(record));
 }
 
+// The drop table names as a pooled text (valid for 32 further ones).
+const char* GetDropInfName() {
+    const std::string names = info::BTL_GetDropInfName();
+    return vessik::data::svalue_text(
+        basic_string_t<char>(names.c_str(), static_cast<std::int32_t>(names.size())));
+}
+
+// Functions kept for the scripts whose work the game no longer does: their
+// arguments are checked, and they answer a fixed value and change nothing.
+template <typename... Args>
+bool AlwaysFalse(Args...) {
+    return false;
+}
+template <typename... Args>
+std::int32_t AlwaysZero(Args...) {
+    return 0;
+}
+template <typename... Args>
+void NoEffect(Args...) {}
+
+// No request is ever made: the answer is always empty.
+const char* RequestGameServer(const char* /*request*/, const char* /*parameters*/) {
+    return "";
+}
+
 using script_binding::arg_t;
 
 // (x, y, direction, rare switch, enemy id, exclude flag); the last two may
@@ -121,18 +156,38 @@ int LookBoss(lua_State* state) {
                               radians(5), radians(6), value(7), radians(8), value(9), value(10)));
 }
 
+using std::int32_t;
+
 constexpr script_function_t kBattleFunctions[] = {
+    bind<"BTL_GetReminiscence", &AlwaysFalse<int32_t>>(),
+    bind<"_BTL_CarryReminiscence", &AlwaysFalse<int32_t, bool>>(),
+    bind<"_BTL_DropReminiscence", &AlwaysFalse<int32_t, bool>>(),
+    bind<"_BTL_ClearReminiscence", &AlwaysFalse<bool>>(),
     bind<"_BTL_Initialize", &Initialize>(),
     bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
+    bind<"_BTL_GetStageID", &battle::_BTL_GetStageID>(),
+    bind<"BTL_GetDropInfName", &GetDropInfName>(),
     bind<"BTL_FindEntryFloorSerial", &battle::BTL_FindEntryFloorSerial>(),
+    bind<"BTL_FindBossFloorSerial", &battle::BTL_FindBossFloorSerial>(),
+    bind<"_BTL_GetFloorNo", &battle::_BTL_GetFloorNo>(),
+    bind<"_BTL_GetFloorLevel", &battle::_BTL_GetFloorLevel>(),
+    bind<"BTL_IsAccelHungry", &battle::BTL_IsAccelHungry>(),
+    bind<"BTL_IsSnowFloor", &battle::BTL_IsSnowFloor>(),
+    bind<"BTL_IsRainFloor", &battle::BTL_IsRainFloor>(),
     bind<"_BTL_NextFloor", &NextFloor>(),
     bind<"_BTL_LoadStratum", &LoadStratum>(),
     bind<"_BTL_LoadRawStratum", &LoadRawStratum>(),
     bind<"_BTL_GetTerrain", &battle::_BTL_GetTerrain>(),
     bind<"_BTL_GetFloorName", &battle::_BTL_GetFloorName>(),
     bind<"_BTL_GetFloorNameEx", &battle::_BTL_GetFloorNameEx>(),
+    bind<"BTL_GetRoomSizeX", &battle::BTL_GetRoomSizeX>(),
+    bind<"BTL_GetRoomSizeZ", &battle::BTL_GetRoomSizeZ>(),
     bind<"_Btl_GetOppositeDir", &battle::_Btl_GetOppositeDir>(),
+    bind<"BTL_IsStayEnemy", &battle::BTL_IsStayEnemy>(),
     bind<"_BTL_SetPlayer", &SetPlayer>(),
+    bind<"BTL_GetPlayerX", &battle::BTL_GetPlayerX>(),
+    bind<"BTL_GetPlayerZ", &battle::BTL_GetPlayerZ>(),
+    bind<"BTL_GetPlayerDir", &battle::BTL_GetPlayerDir>(),
     bind<"BTL_Initialized", &battle::BTL_Initialized>(),
     bind<"BTL_ReserveZako", &battle::BTL_ReserveZako>(),
     bind<"BTL_ReserveMutant", &battle::BTL_ReserveMutant>(),
@@ -143,13 +198,19 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_Run", &battle::_BTL_Run>(),
     bind<"_BTL_Release", &battle::_BTL_Release>(),
     bind<"_BTL_AddAnyUnit", &AddAnyUnit>(),
+    bind<"_BTL_AddSelectItem", &battle::_BTL_AddSelectItem>(),
+    bind<"_BTL_CarryEnemy", &battle::_BTL_CarryEnemy>(),
     bind<"BTL_GetDeadTime", &battle::BTL_GetDeadTime>(),
     bind<"_BTL_AddInitialEnemy", &battle::_BTL_AddInitialEnemy>(),
     bind<"_BTL_AddInitialRescueEnemy", &battle::_BTL_AddInitialRescueEnemy>(),
     bind<"_BTL_AddInitialTrap", &battle::_BTL_AddInitialTrap>(),
     bind<"BTL_AddInitialStop", &battle::BTL_AddInitialStop>(),
     bind<"BTL_AddInitialItem", &battle::BTL_AddInitialItem>(),
+    bind<"BTL_IsFinishAsSoonAsPossible", &battle::BTL_IsFinishAsSoonAsPossible>(),
+    bind<"BTL_FinishAsSoonAsPossible", &battle::BTL_FinishAsSoonAsPossible>(),
+    bind<"BTL_DisableSave", &battle::BTL_DisableSave>(),
     {"_BTL_AddRewardItem", &AddRewardItem},
+    bind<"_BTL_AddRescuedItem", &AlwaysFalse<int32_t, int32_t, int32_t>>(),
     bind<"_BTL_ZakoKotodamaCanceller", &battle::_BTL_ZakoKotodamaCanceller>(),
     bind<"_BTL_ZakoYoukonCanceller", &battle::_BTL_ZakoYoukonCanceller>(),
     bind<"_BTL_ZakoYourikiCanceller", &battle::_BTL_ZakoYourikiCanceller>(),
@@ -160,8 +221,30 @@ constexpr script_function_t kBattleFunctions[] = {
     {"_BTL_LookPlayer", &LookPlayer},
     {"_BTL_LookBoss", &LookBoss},
     bind<"BTL_PreLoad", &PreLoad>(),
+    bind<"BTL_GetEnemyCount", &battle::BTL_GetEnemyCount>(),
+    bind<"BTL_GetCurseRate", &AlwaysZero<>>(),
+    bind<"BTL_SetCurseRate", &NoEffect<double>>(),
+    bind<"BTL_GetMutantRate", &AlwaysZero<>>(),
+    bind<"BTL_SetMutantRate", &NoEffect<double>>(),
+    bind<"BTL_GetMutantLevel", &AlwaysZero<>>(),
+    bind<"BTL_SetMutantLevel", &NoEffect<double>>(),
     bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
     bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
+    bind<"BTL_GetDebugCameraAtX", &AlwaysZero<>>(),
+    bind<"BTL_GetDebugCameraAtY", &AlwaysZero<>>(),
+    bind<"BTL_GetDebugCameraAtZ", &AlwaysZero<>>(),
+    bind<"BTL_SetDebugCameraAt", &NoEffect<double, double, double>>(),
+    bind<"_BTL_ReserveWinEvent", &battle::_BTL_ReserveWinEvent>(),
+    bind<"BTL_IsStopTheWorld", &battle::BTL_IsStopTheWorld>(),
+    bind<"_BTL_StoreMusicNo", &battle::_BTL_StoreMusicNo>(),
+    bind<"BTL_RequestRescue", &AlwaysFalse<int32_t>>(),
+    bind<"BTL_GetRescueID", &AlwaysZero<>>(),
+    bind<"BTL_RescueIDtoEnemyRace", &AlwaysZero<int32_t>>(),
+    bind<"BTL_CanRescue", &AlwaysZero<>>(),
+    bind<"BTL_SucceedRescue", &AlwaysFalse<int32_t>>(),
+    bind<"BTL_IsSucceedRescue", &AlwaysFalse<>>(),
+    bind<"BTL_CollectRescue", &vessik::data::BTL_CollectRescue>(),
+    bind<"RequestGameServer", &RequestGameServer>(),
 };
 
 }  // namespace

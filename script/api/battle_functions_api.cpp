@@ -3,9 +3,8 @@
 // optional argument takes its default), clear the stack first and may give
 // several results or a table. The script host registers them once per state.
 //
-// Registered are those whose work lies in the game data and the camp opener
-// "_DAT_Camp"; the battle's "BTL_AddInitialStopSp" is not registered until
-// the battle exists to do its work.
+// Their work lies in the game data, the camp opener "_DAT_Camp" and the
+// battle's stop points ("BTL_AddInitialStopSp", battle/units/floor_objects.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include <lua.hpp>
 
+#include "battle/units/floor_objects.h"
 #include "camp/facilities/opening.h"
 #include "data/data_store.h"
 #include "data/price_table.h"
@@ -160,6 +160,7 @@ constexpr script_function_t kBattleFunctions[] = {
     {"BTL_GetValets", &GetValets},
     {"BTL_GetBuildUpCost", &GetBuildUpCost},
     {"BTL_ResetDisableZako", &Nothing},
+    {"BTL_AddInitialStopSp", &vessik::battle::BTL_AddInitialStopSp},
     {"BTL_AddValet", &AddValet},
     {"BTL_GetCannotImportItems", &Nothing},
     {"_BTL_GetDungeonReminiscences", &TwoZeros},

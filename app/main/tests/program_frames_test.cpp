@@ -1498,10 +1498,18 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         // The party stands on the floor: the hero in a room, the fox and the
         // slime each next to the one ahead of it.
         EXPECT_TRUE(Logged("dungeon: party placed true, player 0x01000001")) << LogText();
+        // The drop tables of a normal game and the first floor's number.
+        EXPECT_TRUE(
+            Logged("dungeon: drop tables droppedinf_nml_dungeon_t+droppedinf_normal_t, floor no 1"))
+            << LogText();
         // (The units are let go before the reset below unloads their tables.)
         {
             const auto hero = vessik::battle::active_player(*system);
             ASSERT_NE(hero, nullptr);
+            // The script names the hero's cell without the grid's border.
+            EXPECT_TRUE(Logged("dungeon: player cell " + std::to_string(hero->area().x0 - 2) +
+                               ", " + std::to_string(hero->area().y0 - 2) + " facing 4"))
+                << LogText();
             EXPECT_GE(system->floor_holder().layout()->room_of(
                           vessik::stratum::grid_index({hero->area().x0, hero->area().y0})),
                       0);
@@ -1532,6 +1540,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             }
             EXPECT_GE(rats, 2u);
             EXPECT_LE(rats, 4u);
+            EXPECT_TRUE(Logged("dungeon: enemy count " + std::to_string(rats))) << LogText();
             EXPECT_GE(pits, 2u);
             EXPECT_LE(pits, 3u);
             EXPECT_GE(items, 1u);
