@@ -119,12 +119,14 @@ void run(benchmark::State& state, bool with_auras) {
 void BM_FiftyActorsThreeAurasSixtyFrames(benchmark::State& state) {
     run(state, true);
 }
-BENCHMARK(BM_FiftyActorsThreeAurasSixtyFrames)->Unit(benchmark::kMillisecond);
+// A fixed count of runs: each builds its scene outside the timing, which
+// would otherwise be repeated until the timed frames add up.
+BENCHMARK(BM_FiftyActorsThreeAurasSixtyFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The baseline: the same actors and effect updates without auras.
 void BM_FiftyActorsNoAurasSixtyFrames(benchmark::State& state) {
     run(state, false);
 }
-BENCHMARK(BM_FiftyActorsNoAurasSixtyFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiftyActorsNoAurasSixtyFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
