@@ -6,6 +6,7 @@
 #include "core/draw_state.h"
 #include "graphics/d3d_application.h"
 #include "graphics/d3d_texture.h"
+#include "graphics/file_texture.h"
 
 namespace vessik::graphic {
 
@@ -210,6 +211,26 @@ texture_stage_guard::texture_stage_guard(const D3DTexture* texture) {
         return;
     }
     d->SetTexture(stage_, texture != nullptr ? texture->texture.Get() : nullptr);
+}
+
+texture_stage_guard::texture_stage_guard(binding_t, texture_t* texture) {
+    gpu::Device* d = device();
+    if (d == nullptr) return;
+    read_ = gpu::Succeeded(d->GetTexture(stage_, &saved_));
+    if (!read_) {
+        saved_ = nullptr;
+        return;
+    }
+    bind(texture);
+}
+
+void texture_stage_guard::bind(texture_t* texture) {
+    gpu::Device* d = device();
+    if (d == nullptr) return;
+    gpu::BaseTexture* bound = nullptr;
+    if (texture != nullptr && texture->ensure_loaded() && texture->texture() != nullptr)
+        bound = texture->texture()->texture.Get();
+    d->SetTexture(stage_, bound);
 }
 
 texture_stage_guard::~texture_stage_guard() {

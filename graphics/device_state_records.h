@@ -20,6 +20,8 @@ class D3DTexture;
 
 namespace vessik::graphic {
 
+class texture_t;
+
 using blend_holder_t = std::shared_ptr<const raw_blend_t>;
 using blend_ex_holder_t = std::shared_ptr<const raw_blend_ex_t>;
 using camera_holder_t = std::shared_ptr<const raw_camera_t>;
@@ -87,12 +89,25 @@ private:
 // Binds a texture object's device texture (or none) to stage 0.
 class texture_stage_guard {
 public:
+    // Saves stage 0 and unbinds it.
+    texture_stage_guard() : texture_stage_guard(static_cast<const D3DTexture*>(nullptr)) {}
     explicit texture_stage_guard(const D3DTexture* texture);
+    // Saves stage 0 and binds `texture` (loaded on first use) through bind().
+    static texture_stage_guard with_texture(texture_t* texture) {
+        return texture_stage_guard(binding_t{}, texture);
+    }
     ~texture_stage_guard();
     texture_stage_guard(const texture_stage_guard&) = delete;
     texture_stage_guard& operator=(const texture_stage_guard&) = delete;
 
+    // Binds the texture to the guard's stage, loading it first; none (or one
+    // that failed to load) leaves the stage empty.
+    void bind(texture_t* texture);
+
 private:
+    struct binding_t {};
+    texture_stage_guard(binding_t, texture_t* texture);
+
     int stage_ = 0;
     gpu::BaseTexture* saved_ = nullptr;
     bool read_ = false;

@@ -17,6 +17,7 @@
 #include "data/game_mode.h"
 #include "data/script_vars.h"
 #include "interface/actors/load_accelerator.h"
+#include "interface/commands/implement.h"
 #include "script/lua_script.h"
 #include "script/script_variables.h"
 
@@ -146,7 +147,7 @@ void system_t::open_floor() {
             node = ui().push(
                 role_t::command,
                 Interface::indicator_command(Interface::command_kind_t::anacoustic, true), node);
-        ui().radar(data::ivalue_at(5));
+        ui().implement().cockpit().radar(data::ivalue_at(5));
         std::weak_ptr<system_t> self = std::static_pointer_cast<system_t>(weak_self().lock());
         std::weak_ptr<unit::object_t> weak_party = party;
         ui().push(role_t::command, Interface::callback_command([self, weak_party] {

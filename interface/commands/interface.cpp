@@ -236,6 +236,12 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return set_actor_height(command.actor, static_cast<float>(command.reals[0]));
         case command_kind_t::subside:
             return subside(command.actor, command.seconds);
+        case command_kind_t::log:
+            // The line carries no stamp: such lines sort before the stamped
+            // ones of the acts, in the order they were pushed.
+            return callback([&cockpit = implement_->cockpit(), text = std::move(command.text)] {
+                cockpit.add_log_line(0, basic_string_t<char>(text.c_str(), -1), {});
+            });
         case command_kind_t::preload:
             return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
                 preloaded.preload_list(ids);

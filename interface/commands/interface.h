@@ -348,10 +348,6 @@ public:
     // request whose flag is set (the actor is halted).
     virtual bool actor_shape_check(std::uint32_t actor) const;
 
-    // The radar value the floor opening hands over.
-    void radar(std::int32_t value) { radar_ = value; }
-    std::int32_t radar_value() const { return radar_; }
-
     // The HUD values, handed to the cockpit by the HUD set-up.
     virtual void fill_cockpit(const hud_values_t& values);
     const hud_values_t& hud_values() const;
@@ -361,7 +357,6 @@ protected:
 
 private:
     std::shared_ptr<implement_t> implement_;
-    std::int32_t radar_ = 0;
 };
 
 // Makes the battle's interface from the services the battle hands over.

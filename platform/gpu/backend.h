@@ -115,6 +115,10 @@ public:
     // Whether the device answers a read of the render state; a refused read
     // fails with kErrInvalidCall.
     virtual bool ReadsRenderState(std::uint32_t /*state*/) const { return true; }
+    // The same for a sampler state, and for the bound texture, vertex stream
+    // and index buffer.
+    virtual bool ReadsSamplerState(std::uint32_t /*type*/) const { return true; }
+    virtual bool ReadsBindings() const { return true; }
 };
 
 // The back ends this layer has.

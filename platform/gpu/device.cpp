@@ -755,7 +755,8 @@ Hresult Device::SetSamplerState(std::uint32_t sampler, std::uint32_t type, std::
 
 Hresult Device::GetSamplerState(std::uint32_t sampler, std::uint32_t type,
                                 std::uint32_t* value) const {
-    if (!value || sampler >= kMaxSamplers || type >= kSamplerStateCount || type == 0 || pure())
+    if (!value || sampler >= kMaxSamplers || type >= kSamplerStateCount || type == 0 || pure() ||
+        !backend_->ReadsSamplerState(type))
         return kErrInvalidCall;
     *value = state_.sampler[sampler][type];
     return kOk;
@@ -786,7 +787,8 @@ Hresult Device::SetTexture(std::uint32_t stage, BaseTexture* texture) {
 }
 
 Hresult Device::GetTexture(std::uint32_t stage, BaseTexture** texture) const {
-    if (!texture || stage >= kMaxSamplers || pure()) return kErrInvalidCall;
+    if (!texture || stage >= kMaxSamplers || pure() || !backend_->ReadsBindings())
+        return kErrInvalidCall;
     *texture = state_.textures[stage];
     if (*texture) (*texture)->AddRef();
     return kOk;
@@ -864,7 +866,8 @@ Hresult Device::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std:
 
 Hresult Device::GetStreamSource(std::uint32_t stream, VertexBuffer** buffer, std::uint32_t* offset,
                                 std::uint32_t* stride) const {
-    if (stream != 0 || !buffer || !offset || !stride || pure()) return kErrInvalidCall;
+    if (stream != 0 || !buffer || !offset || !stride || pure() || !backend_->ReadsBindings())
+        return kErrInvalidCall;
     *buffer = stream0_.buffer.Get();
     if (*buffer) (*buffer)->AddRef();
     *offset = stream0_.offset;
@@ -878,7 +881,7 @@ Hresult Device::SetIndices(IndexBuffer* buffer) {
 }
 
 Hresult Device::GetIndices(IndexBuffer** buffer) const {
-    if (!buffer || pure()) return kErrInvalidCall;
+    if (!buffer || pure() || !backend_->ReadsBindings()) return kErrInvalidCall;
     *buffer = indices_.Get();
     if (*buffer) (*buffer)->AddRef();
     return kOk;

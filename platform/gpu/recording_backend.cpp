@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/gpu/format.h"
 
@@ -156,6 +157,12 @@ Hresult RecordingBackend::CompileProgram(const std::string& vertex, const std::s
     }
     *program = std::make_unique<RecordedProgram>();
     return kOk;
+}
+
+bool RecordingBackend::ReadsSamplerState(std::uint32_t type) const {
+    if (type == throwing_sampler_read_) throw std::runtime_error("sampler state read");
+    return std::find(refused_sampler_reads_.begin(), refused_sampler_reads_.end(), type) ==
+           refused_sampler_reads_.end();
 }
 
 void RecordingBackend::ClearRecords() {

@@ -83,6 +83,19 @@ public:
                refused_reads_.end();
     }
 
+    // Reading the sampler state fails while it is refused; a read of the
+    // throwing type throws std::runtime_error, as a failure inside a driver
+    // call would unwind the caller.
+    void refuse_sampler_state_read(std::uint32_t type, bool refused) {
+        std::erase(refused_sampler_reads_, type);
+        if (refused) refused_sampler_reads_.push_back(type);
+    }
+    void throw_on_sampler_state_read(std::uint32_t type) { throwing_sampler_read_ = type; }
+    bool ReadsSamplerState(std::uint32_t type) const override;
+    // Reading the bound texture, stream and index buffer fails while refused.
+    void refuse_binding_reads(bool refused) { bindings_refused_ = refused; }
+    bool ReadsBindings() const override { return !bindings_refused_; }
+
     const std::vector<RecordedDraw>& draws() const { return draws_; }
     const std::vector<RecordedClear>& clears() const { return clears_; }
     std::uint32_t presents() const { return presents_; }
@@ -100,6 +113,9 @@ private:
     std::string compile_error_;
     std::vector<std::uint32_t> refused_states_;
     std::vector<std::uint32_t> refused_reads_;
+    std::vector<std::uint32_t> refused_sampler_reads_;
+    std::uint32_t throwing_sampler_read_ = 0;  // 0: none
+    bool bindings_refused_ = false;
     std::vector<RecordedDraw> draws_;
     std::vector<RecordedClear> clears_;
     std::uint32_t presents_ = 0;

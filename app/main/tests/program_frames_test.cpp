@@ -57,6 +57,7 @@
 #include "data/game_data_reset.h"
 #include "data/script_vars.h"
 #include "dungeon/grid.h"
+#include "dungeon/rogue_map.h"
 #include "figure/figure.h"
 #include "graphics/articulated.h"
 #include "graphics/articulated_render.h"
@@ -73,6 +74,7 @@
 #include "interface/actors/actor_registry.h"
 #include "interface/aura/auras.h"
 #include "interface/commands/implement.h"
+#include "interface/hud/radar.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -1676,6 +1678,55 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
 
         vessik::data::reset_game_data();
         EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the reset releases the battle";
+    });
+}
+
+// The dungeon's battle shows its corner radar: the explored part of the
+// floor picture flush with the lower right corner of the frame, five design
+// pixels a cell.
+TEST_F(ProgramFramesTest, TheDungeonsCornerRadarShowsTheExploredFloor) {
+    RunProgram([&] {
+        double at = 20.0;
+        for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
+        ASSERT_NE(title_process(), nullptr) << LogText();
+        const TitleItem* dungeon = nullptr;
+        for (const auto& item : title_screen()->items)
+            if (item->left_result == 4) dungeon = item.get();
+        ASSERT_NE(dungeon, nullptr);
+        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
+                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
+        const app::captured_picture_t picture = FrameAt(at);
+        vessik::battle::system_t* system = vessik::battle::current_system();
+        ASSERT_NE(system, nullptr) << LogText();
+        ASSERT_TRUE(system->floor_ready());
+        vessik::Interface::radar_t* radar = system->ui().implement().cockpit().radar_object();
+        ASSERT_NE(radar, nullptr) << "the battle made its radar";
+        EXPECT_EQ(radar->mode(), 2) << "variable 5 unset: the corner";
+        EXPECT_EQ(radar->cell_pixels(), 5.0f);
+        const vessik::ROGUE::CRogueMap& map = system->floor_holder().layout()->map();
+        EXPECT_EQ(map.drawn_width,
+                  5.0f * static_cast<float>(map.width) * static_cast<float>(app::screen_scale()));
+        // (The markers wait for the marker refresh, which the running program
+        // does not reach yet: no actor's marker is shown.)
+        EXPECT_EQ(radar->vertices().size() * 6, radar->indices().size() * 4);
+
+        radar->suppressed = true;
+        const app::captured_picture_t bare = FrameAt(at);
+        radar->suppressed = false;
+        SavePicture(picture, "sample_dungeon_radar.png");
+        // The explored cells in the corner the radar covers change with it,
+        // nothing beyond it.
+        const int w = static_cast<int>(map.drawn_width), h = static_cast<int>(map.drawn_height);
+        const int half = std::min(w, h) / 2;
+        const std::size_t changed = solvenk::testing::ChangedPixels(
+            picture, bare, picture.width - w / 2, picture.height - h / 2, half);
+        EXPECT_GT(changed, 500u) << "the explored floor in the lower right corner";
+        EXPECT_EQ(solvenk::testing::ChangedPixels(picture, bare, picture.width - w - 20,
+                                                  picture.height - h - 20, 10),
+                  0u)
+            << "nothing beyond its corner";
+        vessik::data::reset_game_data();
     });
 }
 
