@@ -49,8 +49,8 @@ public:
     // About `unit`, waiting on the actor chains of `lane`.
     toppable_t(const unit::unit_t& unit, std::int32_t lane);
 
-    // The order runner belongs to the act builder and comes with it; until
-    // then a playable order is marked played without attaching anything.
+    // The order runner (battle/acts/act_builder.cpp): waits as the order's
+    // flags say, then runs the body after that place.
     void play(act_builder_t& builder) override;
     // False: play does nothing at all.
     virtual bool is_playable() const { return true; }

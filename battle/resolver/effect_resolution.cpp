@@ -128,6 +128,8 @@ bool resolution_t::begin() {
     }
     act = std::make_shared<act::action_t>(system, skill, act_skill_id(skill), 0,
                                           act::user_t(*user, false, false), false);
+    // The presentation id is also the key of the action's motion.
+    act->motion_id = act_skill_id(skill);
     return true;
 }
 

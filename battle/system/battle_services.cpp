@@ -1,6 +1,7 @@
 // The battle's services to the game data.
 #include "battle/system/battle_services.h"
 
+#include "battle/acts/motion_table.h"
 #include "battle/ai/range_table.h"
 #include "battle/logic/logic_config.h"
 #include "battle/system/battle_record.h"
@@ -72,12 +73,14 @@ class battle_reset_t final : public data::battle_reset_i {
 public:
     // The reset ends the battle as _BTL_Release does.
     void drop_scene() override { _BTL_Release(); }
-    // The configuration read once per run, the companions' unlock table and
-    // the range shapes, each built again on its next use.
+    // The configuration read once per run, the companions' unlock table,
+    // the range shapes and the motion table, each built again on its next
+    // use.
     void release_caches() override {
         logic::release_logic_config();
         info::battle_deviltry().reset();
         logic::release_range_table();
+        act::release_motion_table();
     }
 };
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "battle/acts/act_builder.h"
 #include "battle/logic/logic_condition_emitters.h"
 #include "battle/system/auto_save.h"
 #include "battle/system/party_conditions.h"
@@ -144,10 +145,10 @@ placed_player_t place_player(system_t& system, std::int32_t character, stratum::
     if (!lists.after.empty()) {
         act::act_list_t orders;
         logic::emit_condition_change(orders, *player, lists.before, lists.after, {}, nullptr, 0);
-        // Playing presentation orders comes with the presentation; the
-        // command keeps them alive until it runs.
+        // The orders play once the new actor's set-up has run.
         if (!orders.empty())
-            after_actor(Interface::callback_command([orders = std::move(orders)] {}));
+            after_actor(Interface::callback_command(
+                [&ui, orders = std::move(orders)] { act::play_orders(ui, orders); }));
     }
 
     const std::vector<double> centre = centre_of(*player);

@@ -162,9 +162,8 @@ void note_unit_move(unit::unit_t& unit, stratum::grid_no cell, stratum::grid_no 
 act::act_list_t marker_refresh_acts(system_t& system, unit::player_unit_t& player);
 void update_markers(system_t& system, unit::player_unit_t& player);
 
-// Plays an act list at once on the battle's presentation context. Until the
-// act playback exists the orders are released unplayed: their tokens drop,
-// so hidden units and retired scopes end as they would after the play.
+// Plays an act list at once on the battle's screen interface; the list dies
+// when the call returns and its commands keep what they need.
 void play_at_once(system_t& system, act::act_list_t acts);
 
 // The unit's cell index on the current grid (-1 outside).

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "battle/acts/act_builder.h"
 #include "battle/acts/act_orders.h"
 #include "battle/ai/target_relations.h"
 #include "battle/logic/logic_cells.h"
@@ -257,6 +258,8 @@ void update_markers(system_t& system, unit::player_unit_t& player) {
     if (!acts.empty()) play_at_once(system, std::move(acts));
 }
 
-void play_at_once(system_t& /*system*/, act::act_list_t /*acts*/) {}
+void play_at_once(system_t& system, act::act_list_t acts) {
+    act::play_orders(system.ui(), acts);
+}
 
 }  // namespace vessik::battle::logic

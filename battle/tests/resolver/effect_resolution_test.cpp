@@ -93,8 +93,8 @@ TEST_F(EffectResolutionTest, ResultsByTargetsAndAreaUse) {
         EXPECT_TRUE(use.slot->subjects.empty());
     }
     const auto foe = Npc(system, kEnemyKind, kEnemy, 2, 1);
-    // The act order's skill id is the presentation id, the record's own id
-    // for 0x23FFFFFF.
+    // The act order's skill id and motion key are the presentation id, the
+    // record's own id for 0x23FFFFFF.
     const struct {
         std::int32_t skill, shown;
     } uses[] = {{kNeighbours, kNeighbours}, {kPlainItem, 0x10000777}};
@@ -106,6 +106,7 @@ TEST_F(EffectResolutionTest, ResultsByTargetsAndAreaUse) {
         EXPECT_EQ(use.slot->subjects[0].id, foe->id());
         EXPECT_EQ(use.slot->subjects[0].hit_result, 0) << "no action hits";
         EXPECT_EQ(use.slot->value, shown);
+        EXPECT_EQ(use.slot->motion_id, shown) << "the action's motion key";
     }
 }
 
