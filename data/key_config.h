@@ -111,6 +111,10 @@ public:
     std::array<overlapable_t, 10> numbers;  // ids 100 to 109
     // Four direction keys each, in byte order: ids 50 to 53 and 54 to 57.
     std::array<std::uint32_t, 2> direction_words{};
+    // One switch byte each for the keyboard and the pad: while set, the key
+    // texts of the operation table name the combined commands the switched
+    // way. Neither the key file nor the key menus set them yet: both stay 0.
+    std::array<std::uint8_t, 2> device_switches{};
 
 private:
     template <class Self, class Visit>

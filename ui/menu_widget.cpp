@@ -308,7 +308,11 @@ void menu_t::post_decide() {
 }
 
 void menu_t::post_cancel() {
-    posted_.push_back({menu2::kInputCancel, kNoRow});
+    post_input(menu2::kInputCancel);
+}
+
+void menu_t::post_input(std::int32_t code) {
+    posted_.push_back({code, kNoRow});
 }
 
 std::int32_t menu_t::row_count() {

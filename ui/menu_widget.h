@@ -89,6 +89,8 @@ public:
     float scroll_position();
     void post_decide();
     void post_cancel();
+    // Queues a menu input as if the player gave it, at the cursor's row.
+    void post_input(std::int32_t code);
     std::int32_t row_count();
     const any::CAny* value_of(std::int32_t row);
     // visitor(value, item, second-column item); false stops.
@@ -98,6 +100,18 @@ public:
     void prepare(draw::context_t& context) override;
     void draw(draw::context_t& context) override;
     void input(const inputter::state_t& state) override;
+
+    // The anchor in design pixels; a move places the menu anew at the next
+    // draw.
+    float x() const { return x_; }
+    float y() const { return y_; }
+    void move_to(float x, float y) {
+        x_ = x;
+        y_ = y;
+    }
+    // Leaves the cursor where the stored row puts it: the first layout warps
+    // no pointer onto it.
+    void skip_first_placement() { first_layout_ = false; }
 
     menu2::CMenu2& grid() { return *grid_; }
     const std::shared_ptr<menu2::CMenu2>& grid_ptr() const { return grid_; }

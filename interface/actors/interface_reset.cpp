@@ -3,8 +3,13 @@
 
 #include "interface/actors/actor_table.h"
 #include "interface/aura/presentation_tables.h"
+#include "interface/boxes/operation_guide.h"
 
 namespace vessik::Interface {
+
+void interface_reset_t::reset_guide() {
+    show_operation_guide_default(false);
+}
 
 void interface_reset_t::unload_tables() {
     unload_actor_table();

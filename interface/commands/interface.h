@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,8 @@ namespace vessik::Interface {
 
 class actor_t;
 class implement_t;
+class notice_msgbox_t;
+class query_msgbox_t;
 class warp_t;
 class callback_t;
 
@@ -347,6 +350,18 @@ public:
     // Whether the unit's actor exists and its figure holds a live colour
     // request whose flag is set (the actor is halted).
     virtual bool actor_shape_check(std::uint32_t actor) const;
+
+    // The boxes over the battle, owned by the scene core (empty pointers when
+    // the battle handed no core): interface/boxes/message_boxes.h.
+    std::weak_ptr<notice_msgbox_t> notice_msgbox(const std::optional<std::string>& text,
+                                                 std::function<void()> on_close, float x_offset);
+    std::weak_ptr<query_msgbox_t> query_msgbox(const std::string& question,
+                                               const std::optional<std::string>& yes_text,
+                                               std::function<void(bool)> on_close,
+                                               bool default_yes);
+    std::weak_ptr<query_msgbox_t> query_msgbox_default_yes(const std::string& question,
+                                                           std::function<void(bool)> on_close,
+                                                           bool default_yes);
 
     // The HUD values, handed to the cockpit by the HUD set-up.
     virtual void fill_cockpit(const hud_values_t& values);
