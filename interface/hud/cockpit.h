@@ -32,6 +32,7 @@ class floor_drawer_t;
 class caption_drawer_t;
 struct valet_relocater_t;
 class loss_t;
+class miasma_t;
 
 // The HP, MP and TP the party panels start a floor with, or their maxima.
 struct party_values_t {
@@ -101,6 +102,9 @@ public:
     // Fades the HUD panels out (on) or back in; `immediate` ends the fade at
     // the next frame.
     void set_loss(bool on, bool immediate);
+    // Overlays the miasma of configured level `index`, made on first use
+    // and kept for the scene.
+    void set_miasma(std::uint32_t index, bool immediate);
     // The level the HUD panels show at: 1.0 whole, less while the HUD fades.
     double loss_level() const;
     // Hands `level` to every loss-aware panel whose level differs.
@@ -136,6 +140,7 @@ private:
     std::shared_ptr<floor_drawer_t> floor_;
     std::shared_ptr<caption_drawer_t> captions_[2];
     std::weak_ptr<loss_t> loss_;
+    std::weak_ptr<miasma_t> miasma_;
 };
 
 }  // namespace vessik::Interface

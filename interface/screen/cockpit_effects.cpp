@@ -1,4 +1,4 @@
-// The cockpit's screen effects: the HUD loss.
+// The cockpit's screen effects: the HUD loss and the miasma.
 #include "core/pre_shared.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
@@ -7,6 +7,7 @@
 #include "interface/hud/mp_drawer.h"
 #include "interface/hud/tp_drawer.h"
 #include "interface/screen/hud_loss.h"
+#include "interface/screen/miasma.h"
 
 namespace vessik::Interface {
 namespace {
@@ -41,6 +42,17 @@ void cockpit_t::set_loss(bool on, bool immediate) {
     } else if (loss) {
         loss->set(/*stop=*/true, immediate);
     }
+}
+
+void cockpit_t::set_miasma(std::uint32_t index, bool immediate) {
+    std::shared_ptr<miasma_t> miasma = miasma_.lock();
+    if (!miasma) {
+        core::core_t* core = implement_.core();
+        if (core == nullptr) return;
+        miasma = pre_shared::make<miasma_t>(*core);
+        miasma_ = miasma;
+    }
+    miasma->set_level(index, immediate);
 }
 
 double cockpit_t::loss_level() const {
