@@ -34,6 +34,8 @@ public:
     image_text_t(std::int32_t font_id, float x, float y, double alpha, float scale);
 
     image_text_t& set_number(std::uint32_t number);
+    // The number set; -1 before any.
+    std::int64_t number() const { return number_ ? number_->number : -1; }
     // The prefix becomes glyph 10.
     image_text_t& set_sign_prefix();
     image_text_t& set_suffix(std::int32_t glyph);

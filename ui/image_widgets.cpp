@@ -79,6 +79,19 @@ void image_box_t::set_image(const info::imageinf_t& record) {
     bottom = oy + b - t;
 }
 
+void image_box_t::set_picture(const std::string& name) {
+    texture_ = std::make_shared<graphic::file_texture_t>(
+        CPathTable::Get(path_category::kPicture, name.c_str()));
+    ++geometry_serial;
+    uv_ = {};
+    left = top = right = bottom = 0;
+    if (!texture_->ensure_loaded()) return;
+    right = static_cast<float>(texture_->picture_width());
+    bottom = static_cast<float>(texture_->picture_height());
+    uv_ = {0.0f, 0.0f, right / static_cast<float>(texture_->surface_width()),
+           bottom / static_cast<float>(texture_->surface_height())};
+}
+
 void image_box_t::place_corners() {
     const float l = left * sx + x, t = top * sy + y, r = right * sx + x, b = bottom * sy + y;
     const auto vertex = [](float vx, float vy, float u, float v) {

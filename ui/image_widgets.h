@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/node.h"
 #include "data/image_records.h"
@@ -35,6 +36,10 @@ public:
 
     // Replaces the picture (a null record drops it) and loads it once.
     void set_image(const info::imageinf_t& record);
+    // Replaces the picture by a whole picture file of the picture folder,
+    // its top-left corner at the position; a file that does not load draws
+    // nothing.
+    void set_picture(const std::string& name);
     void prepare(draw::context_t& context) override;
     void draw(draw::context_t& context) override;
 

@@ -66,6 +66,8 @@ public:
     // values are clamped: a NaN HP shows 0.
     void set_hp(const actorinf_t& record, std::int32_t mode, double hp, double max);
     void clear_hp_and_set_text(const std::string& text);
+    // Drops the HP drawer's widgets (the HUD loss empties held footers).
+    void clear_hp();
     // Flags the footer as held by the footer holds (see add_footer_hold).
     void hold();
     bool held() const { return held_; }

@@ -58,11 +58,10 @@ suicider::list_t& implement_t::suicide_list() {
     return services_.core != nullptr ? services_.core->suicide_list() : own_suicide_list_;
 }
 
-// The unit's valet panel is not released here: the cockpit holds no valet
-// panels yet.
 void implement_t::erase_actor(std::uint32_t unit) {
     if (unit == 0) return;
     actors_.erase_actor(unit);
+    cockpit_->remove_valet_cockpit(unit, /*immediate=*/false);
 }
 
 std::size_t implement_t::events_waiting() const {

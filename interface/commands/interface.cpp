@@ -129,6 +129,9 @@ std::shared_ptr<advancer::node_t> interface_t::wait_drive(std::function<void()> 
 
 void interface_t::fill_cockpit(const hud_values_t& values) {
     implement_->cockpit().set_hud_values(values);
+    implement_->cockpit().setup_hud(
+        values.record_id, values.level, {values.hp, values.mp, values.tp},
+        {values.max_hp, values.max_mp, values.max_tp}, values.floor, values.record_id_again);
 }
 
 const hud_values_t& interface_t::hud_values() const {

@@ -74,7 +74,12 @@
 #include "interface/actors/actor_registry.h"
 #include "interface/aura/auras.h"
 #include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
+#include "interface/hud/floor_drawer.h"
+#include "interface/hud/hp_panels.h"
+#include "interface/hud/mp_drawer.h"
 #include "interface/hud/radar.h"
+#include "interface/hud/tp_drawer.h"
 #include "platform/gpu/image.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/code_page.h"
@@ -1646,6 +1651,37 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         EXPECT_GT(system->scene_3d().impl().models.size(), std::size_t(cells) / 2)
             << "the stage's pieces are in the field";
         SavePicture(picture, "sample_dungeon.png");
+        // The HUD: the hero's HP panel with MP pips beside it at the top
+        // left, the TP panel at the right edge and the floor number 1 under
+        // it, each panel's rim drawn at its place in the design frame.
+        {
+            vessik::Interface::cockpit_t& cockpit = system->ui().implement().cockpit();
+            ASSERT_NE(cockpit.player_panel(), nullptr);
+            ASSERT_NE(cockpit.mp_panel(), nullptr);
+            ASSERT_NE(cockpit.tp_panel(), nullptr);
+            ASSERT_NE(cockpit.floor_panel(), nullptr);
+            EXPECT_EQ(cockpit.floor_panel()->floor(), 1);
+            EXPECT_GE(cockpit.player_panel()->parts().max_hp(), 1);
+            EXPECT_NE(cockpit.player_panel()->picture(), nullptr) << "the hero's face";
+            const auto near = [&](double x, double y, std::uint32_t rgb) {
+                const app::content_rect_t& area = app::content_rect();
+                const double scale = app::screen_scale();
+                const auto px = static_cast<int>(area.left + x * scale);
+                const auto py = static_cast<int>(area.top + y * scale);
+                const std::uint32_t p =
+                    picture.pixels[std::size_t(py) * std::size_t(picture.width) + px];
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 24)
+                        return false;
+                return true;
+            };
+            // Rims: the HP panel's at (0, 10), the MP panel's at (280, 10),
+            // the TP panel's left of (1280, 10), the floor's left of (1280, 50).
+            EXPECT_TRUE(near(130, 10.5, 0x8fb0ff)) << "the HP panel";
+            EXPECT_TRUE(near(380, 10.5, 0xb080ff)) << "the MP panel";
+            EXPECT_TRUE(near(1280 - 60, 10.5, 0xffd060)) << "the TP panel";
+            EXPECT_TRUE(near(1280 - 60, 50.5, 0x60e0a0)) << "the floor panel";
+        }
         // The stage's pieces fill the picture: most of it is not the black
         // of an empty scene. It shows the floor's shape, not one flat colour:
         // several colours each cover a share of it, its brightness varies, and
