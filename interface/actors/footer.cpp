@@ -200,6 +200,11 @@ void footer_t::hold() {
     held_ = true;
 }
 
+void footer_t::hold_hp() {
+    hold();
+    if (hp_) hp_->clear();
+}
+
 void footer_t::update_drawer(drawer_t* drawer, visibility_t& visibility, bool gate_flipped) {
     if (drawer == nullptr) return;
     if (visibility.follows != nullptr && visibility.follows->shown != visibility.shown) {
