@@ -140,6 +140,8 @@ public:
     void enter_room(std::int32_t room);
     void clear_marks();
     void reveal_map();
+    // Takes the revealed mark off every cell; visited cells stay open.
+    void conceal_map();
 
     // Reads a saved layout block over the regenerated map. A block that is
     // short, has bad counts, or whose dimensions differ from the map's

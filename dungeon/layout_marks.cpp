@@ -84,6 +84,11 @@ void implement_t::reveal_map() {
     map_->RedrawOpenMap();
 }
 
+void implement_t::conceal_map() {
+    for (cell_t& cell : map_->cells) cell.marks &= ~kMarkRevealed;
+    map_->RedrawOpenMap();
+}
+
 const std::vector<std::uint8_t>& implement_t::saved_block() {
     if (stale_) {
         saved_block_.clear();

@@ -11,6 +11,7 @@
 #include "battle/system/player_setup.h"
 #include "battle/system/system.h"
 #include "data/camp_switch.h"
+#include "data/data_store.h"
 #include "data/deviltry.h"
 #include "data/item_ops.h"
 
@@ -65,6 +66,11 @@ public:
         if (system == nullptr) return;
         change_items_at_floor_start(*system);
         show_start_markers(*system);
+        // A restored battle's marked units are marked again on the screen.
+        if (system->marked_units) {
+            bool reveals = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
+            system->ui().replace_marks(*system->marked_units, reveals);
+        }
     }
     data::equipment_engines_t& equipment_engines() override { return data::auto_roll_engines(); }
 };

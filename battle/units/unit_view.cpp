@@ -208,6 +208,7 @@ void append_unit_view(system_t& system, const driver::node_ptr& after, const uni
         const auto [a, b] = unit.actor_factors();
         aura.ints = {2};
         aura.reals = {a, b};
+        aura.flag = true;  // on
         push(std::move(aura));
     }
 

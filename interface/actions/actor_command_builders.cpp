@@ -5,6 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include "audio_input/sound_by_name.h"
+#include "core/random_engine.h"
+#include "effect/engine/effect_list.h"
+#include "effect/fire/fire_and_smoke.h"
 #include "figure/accessories.h"
 #include "figure/figure.h"
 #include "graphics/scene_3d_layer.h"
@@ -33,6 +37,14 @@ void place(actor_t& actor, stratum::point_t cell, const gpu::Vector3& world) {
     if (has_nan(world)) return;
     actor.set_cell(cell);
     actor.set_position(world);
+}
+
+// The sound of an actor's smoke burst.
+constexpr char kSmokeSound[] = "sc113";
+
+// An offset drawn from [-spread, spread]; no draw for a spread of 0.
+float spread_offset(float spread) {
+    return spread == 0.0f ? 0.0f : core::random_uniform_float({-spread, spread});
 }
 
 // The kinds that play at once, as one choice; the others are scheduled.
@@ -170,13 +182,42 @@ driver::node_ptr interface_t::alpha_actor(std::uint32_t unit, double to, double 
 }
 
 driver::node_ptr interface_t::modify_actor(std::uint32_t unit, std::int32_t record_id, float scale,
-                                           float alpha) {
-    return actor_callback(unit, [=](actor_t& actor) { actor.modify(record_id, scale, alpha); });
+                                           float alpha, std::int32_t kind) {
+    return actor_callback(unit,
+                          [=](actor_t& actor) { actor.modify(record_id, scale, alpha, kind); });
 }
 
 driver::node_ptr interface_t::fade_actor(std::uint32_t unit, bool show, bool at_once) {
     return actor_callback(unit,
                           [show, at_once](actor_t& actor) { actor.fade_effect(show, at_once); });
+}
+
+driver::node_ptr interface_t::change_aura(std::uint32_t unit, const aura_spec_t& spec, bool on) {
+    return actor_callback(unit, [&implement = *implement_, spec, on](actor_t& actor) {
+        if (core::core_t* core = implement.core()) actor.set_aura(*core, spec, on);
+    });
+}
+
+driver::node_ptr interface_t::smoke_actor(std::uint32_t unit, std::int32_t size) {
+    return actor_callback(unit, [size](actor_t& actor) {
+        const auto puff = static_cast<float>(size * 10.0);
+        const auto spread = static_cast<float>(size * 5.0 * 0.2);
+        const auto upper = static_cast<float>(size * 5.0 * 0.4);
+        const gpu::Vector3 base = actor.base_position();
+        // The puffs join the effects' held update group, in front.
+        const std::uint8_t held = std::exchange(g_effectHold, std::uint8_t{1});
+        // Four puffs low and close, four higher and nearer the camera.
+        for (const auto& [lift, depth] : {std::pair{spread, 3.3f}, std::pair{upper, 6.65f}}) {
+            for (int k = 0; k < 4; ++k) {
+                const float v = spread_offset(spread);
+                const float u = spread_offset(spread);
+                const float point[3] = {base.x + u, base.y + lift + v, base.z - depth};
+                SpawnSmokePuffsDefault(point, puff);
+            }
+        }
+        PlaySoundByName(kSmokeSound, 1.0f);
+        g_effectHold = held;
+    });
 }
 
 driver::node_ptr interface_t::begin_hug(std::uint32_t hugger, std::uint32_t hugged, bool at_once) {

@@ -17,6 +17,7 @@
 #include "figure/holder.h"
 #include "figure/round_shadow.h"
 #include "graphics/scene_3d_layer.h"
+#include "interface/actors/actor_host.h"
 #include "interface/actors/actor_record_flags.h"
 #include "interface/actors/actor_table.h"
 #include "interface/aura/auras.h"
@@ -302,7 +303,7 @@ void actor_t::set_position(const gpu::Vector3& position) {
     update_position();
 }
 
-void actor_t::modify(std::int32_t record_id, float scale, float alpha) {
+void actor_t::modify(std::int32_t record_id, float scale, float alpha, std::int32_t kind) {
     if (record_ && record_id == record_id_ && scale == current_scale_) {
         alpha_factor_ = alpha == 1.0f || !figure_ ? nullptr : figure_->raw->push_factor(alpha);
     } else {
@@ -314,6 +315,11 @@ void actor_t::modify(std::int32_t record_id, float scale, float alpha) {
         if (loaded.figure) replace_figure(record, std::move(table), record_id, scale, loaded);
     }
     set_floating((record_.flags() & kActorFloats) != 0);
+    marker_.type = kind != 0 ? kind : marker_.default_type;
+    // Only the types that settle keep a settled marker.
+    if (marker_.type >= 1 && marker_.type <= 6) return;
+    marker_.settled = false;
+    if (host_ != nullptr) host_->unsettle_marker(marker_.key);
 }
 
 void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,

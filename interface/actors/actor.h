@@ -13,8 +13,7 @@
 // (actor_decorations.cpp). Its auras live in its aura slots
 // (interface/aura/auras.h); its stop requests freeze them.
 //
-// Not built yet here: the change of the marker type by modify; a floating
-// actor does not read the stop requests yet.
+// Not built yet here: a floating actor does not read the stop requests yet.
 #pragma once
 
 #include <cstdint>
@@ -172,8 +171,10 @@ public:
     // Shows the unit by another record, scale and alpha. With the record and
     // scale it has, only the alpha factor changes; otherwise a new figure
     // takes over the old one's place, facing, tilt, ground level and live
-    // motion requests. A record the table lacks changes nothing.
-    void modify(std::int32_t record_id, float scale, float alpha);
+    // motion requests. A record the table lacks changes nothing. The marker
+    // then takes type `kind` (0: the creation's kind); a type outside 1 to
+    // 6 is no longer settled.
+    void modify(std::int32_t record_id, float scale, float alpha, std::int32_t kind = 0);
     float current_scale() const { return current_scale_; }
     // Hides the figure at once for good: the erase of the actor.
     void vanish();
@@ -181,6 +182,16 @@ public:
     // kept).
     void attach(std::shared_ptr<const void> object);
     std::size_t attached_count() const { return attached_.size(); }
+    // The objects handed in with the latest motion command: emptied by each,
+    // then `object` is kept (an empty one is not).
+    void replace_motion_handles(std::shared_ptr<const void> object);
+    std::size_t motion_handle_count() const { return motion_handles_.size(); }
+    // A motion request of the motion table's `motion` kept in `slot`: on
+    // makes one when the slot is empty (the motion handles are emptied
+    // first), off empties the slot and ends the request.
+    void hold_motion(bool on, std::shared_ptr<void>& slot, std::uint32_t motion);
+    // The slot of the unit display's hungry motion; empty at creation.
+    std::shared_ptr<void>& hungry_request() { return hungry_request_; }
     // Turns the actor to `yaw` (radians clockwise from north); the figure
     // faces it with the yaw offset. NaN leaves the facing as it is.
     void set_yaw(float yaw);
@@ -305,6 +316,8 @@ private:
     std::int32_t size_;
     std::vector<std::shared_ptr<void>> kept_handles_;
     std::vector<std::shared_ptr<const void>> attached_;
+    std::vector<std::shared_ptr<const void>> motion_handles_;
+    std::shared_ptr<void> hungry_request_;
     std::vector<std::weak_ptr<int>> movement_tokens_;
     advancer::container_t* advancers_;
     core::scene_3d_t* scene_;

@@ -204,6 +204,11 @@ void footer_t::clear_hp() {
     if (hp_) hp_->clear();
 }
 
+void footer_t::hold_hp() {
+    hold();
+    clear_hp();
+}
+
 void footer_t::update_drawer(drawer_t* drawer, visibility_t& visibility, bool gate_flipped) {
     if (drawer == nullptr) return;
     if (visibility.follows != nullptr && visibility.follows->shown != visibility.shown) {

@@ -70,6 +70,9 @@ public:
     void clear_hp();
     // Flags the footer as held by the footer holds (see add_footer_hold).
     void hold();
+    // The same, and the HP drawer lets go of its widgets until the holds
+    // end and it is built again (the footer-hold command).
+    void hold_hp();
     bool held() const { return held_; }
 
     // The frame's update before drawing: the holds, the drawers' visibility

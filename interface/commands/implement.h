@@ -81,9 +81,11 @@ public:
     const std::uint32_t* highlight_word() const override { return &highlight; }
     void settle_marker(std::uint32_t unit) override { marked_.add(unit); }
     void unsettle_marker(std::uint32_t unit) override { marked_.erase(unit); }
-    // Refreshes the marker of every actor, in unit order. (The radar's open
-    // map, which the lowest highlight bit and `flag` also update, is not
-    // built yet.)
+    // The lowest highlight bit last applied to the floor's open map.
+    std::uint8_t highlight_shown = 0;
+    // Refreshes the marker of every actor, in unit order; then, when the
+    // lowest highlight bit differs from the one last applied, the floor's
+    // map is revealed (bit or `flag` set) or its revealed marks taken off.
     void refresh_markers(bool& flag);
     // The battle save's "marker" entry of the marked set: packed once per
     // change, the same bytes written every time.

@@ -185,7 +185,16 @@ driver::node_ptr interface_t::make_node(command_t command) {
         case command_kind_t::modify_actor:
             return modify_actor(command.actor, command.ints[0],
                                 static_cast<float>(command.reals[0]),
-                                static_cast<float>(command.reals[1]));
+                                static_cast<float>(command.reals[1]), command.ints[2]);
+        case command_kind_t::change_aura:
+            return change_aura(command.actor,
+                               {command.ints[0], static_cast<float>(command.reals[0]),
+                                static_cast<float>(command.reals[1])},
+                               command.flag);
+        case command_kind_t::marker:
+            return marker({command.ints.begin(), command.ints.end()});
+        case command_kind_t::actor_switch:
+            return update_markers(command.flag);
         case command_kind_t::fade_actor:
             return fade_actor(command.actor, command.flag, command.ints[0] != 0);
         case command_kind_t::footer:
@@ -255,9 +264,6 @@ driver::node_ptr interface_t::make_node(command_t command) {
 }
 
 driver::node_ptr interface_t::push(role_t role, command_t command, const driver::node_ptr& after) {
-    if (command.kind == command_kind_t::marker)
-        for (const std::int32_t id : command.ints)
-            implement_->marked().add(static_cast<std::uint32_t>(id));
     driver::node_ptr node = make_node(std::move(command));
     if (after) return after->push(node);
     if (role == role_t::presentation) return container(role).push_after_all(node);

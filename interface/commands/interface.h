@@ -4,10 +4,11 @@
 //
 // Callbacks run inside the call that starts them; waits and watches are
 // sustained commands in the scene's advancer list; actors are added, erased,
-// hidden, shown, modified and hugged, and figures preloaded, when their
-// commands start. The kinds not drawn yet (captions, indicators, footers,
-// condition icons, auras, markers, gauges, sounds) are accepted with their
-// arguments and finish at their first step without drawing anything.
+// hidden, shown, modified and hugged, their footers, condition icons, auras
+// and markers set, and figures preloaded, when their commands start. The
+// kinds not drawn yet (captions, indicators, gauges, sounds) are accepted
+// with their arguments and finish at their first step without drawing
+// anything.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "dungeon/grid.h"
 #include "interface/actions/speak.h"
 #include "interface/actors/actor_fader.h"
+#include "interface/actors/unit_actor_init.h"
 #include "interface/commands/services.h"
 #include "interface/hud/hud_values.h"
 
@@ -83,9 +85,10 @@ enum class command_kind_t : std::uint8_t {
                       // the token
     show_actors,      // ints: as hide_actors; watch: the token
     swap_actor,       // ints: flag; reals: target x, y; seconds; watch: the swap hold
-    modify_actor,     // ints: btActor id, 0, 0; reals: scale, alpha
+    modify_actor,     // ints: btActor id, marked flag, marker type (0: the one
+                      // made with); reals: scale, alpha
     actor_condition,  // ints: condition marks; reals: effect marks (kind, value pairs)
-    change_aura,      // ints: aura kind; reals: the two factors
+    change_aura,      // ints: aura kind; reals: the two factors; flag: on
     set_actor_part,   // ints: slot, item number
     fade_actor,       // flag: fade in (show); ints: at once
     footer,           // text: the name
@@ -93,7 +96,7 @@ enum class command_kind_t : std::uint8_t {
     current_actor,    // the actor becomes the interface's current actor
     player_image,     // ints: the record id the HUD's player image shows
     keep_alive,       // data: the objects kept alive until it runs
-    marker,           // ints: the unit ids whose markers changed
+    marker,           // ints: the unit ids marked from now on (the others are not)
     hug_restart,      // ints: the hugger (the held unit), the hugged (its holder)
     end_hug,          // ints: held id; the actor (the hugger) lets go
     // The HUD.
@@ -105,7 +108,7 @@ enum class command_kind_t : std::uint8_t {
     mp_gain_mark,    // ints: the pip
     sound,           // text: the sound's name; reals: volume
     reveal_flags,    // ints: the floor's reveal flags
-    actor_switch,    // flag: the map-reveal bit
+    actor_switch,    // flag: the map-reveal bit; every marker is refreshed
     cockpit_finish,  //
     // Floor contents.
     preload,        // ints: the ids whose resources are prepared
@@ -293,9 +296,37 @@ public:
     driver::node_ptr scale_actor(std::uint32_t unit, float scale, double seconds);
     driver::node_ptr alpha_actor(std::uint32_t unit, double to, double total, double fade_in,
                                  double fade_out);
-    // The actor shown by another btActor record, scale and alpha.
+    // The actor shown by another btActor record, scale and alpha; its
+    // marker takes type `kind` (0: the one it was made with).
     driver::node_ptr modify_actor(std::uint32_t unit, std::int32_t record_id, float scale,
-                                  float alpha);
+                                  float alpha, std::int32_t kind = 0);
+    // Switches the actor's aura of `spec.kind` on (with its two factors)
+    // or off.
+    driver::node_ptr change_aura(std::uint32_t unit, const aura_spec_t& spec, bool on);
+    // Eight smoke puffs of `size` around the actor's feet and the sound
+    // "sc113".
+    driver::node_ptr smoke_actor(std::uint32_t unit, std::int32_t size);
+    // Motions. The figure holds motion `motion` of the motion table while
+    // `token` lives (`fresh`: a request of its own even when one alike
+    // lives); then the actor keeps `object` as its only motion handle.
+    driver::node_ptr dead_actor(std::uint32_t unit, std::uint32_t motion,
+                                std::weak_ptr<const void> token, std::shared_ptr<const void> object,
+                                bool fresh);
+    // Plays the named motion (an empty name plays nothing); then the actor
+    // keeps `object` as its only motion handle.
+    driver::node_ptr play_actor_motion(std::uint32_t unit, std::string name, std::int32_t mode,
+                                       bool forward, double start,
+                                       std::shared_ptr<const void> object);
+    // The same with the name and mode of the motion table's `motion`.
+    driver::node_ptr play_actor_motion_id(std::uint32_t unit, std::uint32_t motion, double start,
+                                          std::shared_ptr<const void> object);
+    // A played motion that has reached its last step gives way to the idle
+    // motions.
+    driver::node_ptr reset_actor_motion(std::uint32_t unit);
+    // Markers. While `token` lives the actor's marker is hidden.
+    driver::node_ptr hide_marker(std::uint32_t unit, std::weak_ptr<const void> token);
+    // While `token` lives the actor is watched (and off the radar).
+    driver::node_ptr watch_actor(std::uint32_t unit, std::weak_ptr<const void> token);
     // The actor's fade effect: hides (when it can hide) or shows it, over
     // half a second or at once.
     driver::node_ptr fade_actor(std::uint32_t unit, bool show, bool at_once);
@@ -312,6 +343,18 @@ public:
     driver::node_ptr dead(std::uint32_t unit, bool freeze);
     // Interface commands.
     driver::node_ptr erase_actor(std::uint32_t unit);
+    // Marks exactly the actors of `units` and refreshes every marker.
+    driver::node_ptr marker(std::set<std::uint32_t> units);
+    // Resets the markers of the actors of `units`: settled ones unsettle.
+    driver::node_ptr reset_marker(std::set<std::uint32_t> units);
+    // Refreshes every marker and applies the lowest highlight bit to the
+    // floor's map (`flag`: reveal it even when the bit is clear).
+    driver::node_ptr update_markers(bool flag);
+    // While blind, marked markers ignore what hides them.
+    driver::node_ptr marker_blind(bool blind);
+    // While `token` lives, the HP of the footers of kinds 12 and 13 stands
+    // still.
+    driver::node_ptr hold_footers(std::weak_ptr<const void> token);
     // Kinds 1 and 3 to 14 play at once, as one choice; the others go to the
     // voice scheduler.
     driver::node_ptr play_voices(std::vector<voice_request_t> voices,

@@ -25,7 +25,7 @@ constexpr kind_row_t kRows[] = {
     {command_kind_t::swap_actor, "swap_actor", 1, 2},
     {command_kind_t::modify_actor, "modify_actor", 3, 2},
     {command_kind_t::actor_condition, "actor_condition", 0, 0},
-    {command_kind_t::change_aura, "change_aura", 0, 0},
+    {command_kind_t::change_aura, "change_aura", 1, 2},
     {command_kind_t::set_actor_part, "set_actor_part", 2, 0},
     {command_kind_t::fade_actor, "fade_actor", 1, 0},
     {command_kind_t::footer, "footer", 0, 0},

@@ -42,8 +42,7 @@ void loss_t::set(bool stop, bool immediate) {
                 if (std::find(std::begin(kHeldKinds), std::end(kHeldKinds), footer->kind()) ==
                     std::end(kHeldKinds))
                     continue;
-                footer->hold();
-                footer->clear_hp();
+                footer->hold_hp();
             }
         }
     }

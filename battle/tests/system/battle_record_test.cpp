@@ -139,11 +139,10 @@ protected:
         item_ = std::make_shared<unit::litem_t>(item_args, Herb(2));
         system.lowers.add(item_);
 
-        vessik::Interface::command_t marker;
-        marker.kind = command_kind_t::marker;
-        marker.ints = {static_cast<std::int32_t>(enemy_->id()),
-                       static_cast<std::int32_t>(trap_->id())};
-        system.ui().push(vessik::Interface::role_t::command, std::move(marker));
+        // The enemy's and the trap's markers have settled: the set the save
+        // keeps.
+        system.ui().implement().settle_marker(enemy_->id());
+        system.ui().implement().settle_marker(trap_->id());
         system.hi = std::make_unique<std::deque<std::int32_t>>(std::deque<std::int32_t>{
             static_cast<std::int32_t>(enemy_->id()), static_cast<std::int32_t>(player_->id())});
 

@@ -173,6 +173,26 @@ TEST_F(ActorCommandTest, DeathFadesOverHalfASecondOfSceneTimeThenErases) {
     EXPECT_TRUE(ui_->driver_a().push(ui_->dead(7, false))->finished());
 }
 
+// The lookup cache answers two recent units; an erase clears every entry of
+// its unit, whether the map still had an actor for it or not.
+TEST_F(ActorCommandTest, AnEraseClearsEveryCacheEntryOfItsUnitAndSparesTheOthers) {
+    Interface::actor_registry_t& actors = ui_->implement().actors();
+    const auto older = Actor(5, {1, 1});
+    const auto newer = Actor(5, {2, 2});  // replaces it; both are cached
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, older);
+    ui_->driver_a().push(ui_->erase_actor(7));  // no actor
+    const auto searches = actors.map_searches();
+    EXPECT_EQ(actors.find_actor(5), newer);
+    EXPECT_EQ(actors.map_searches(), searches) << "still answered from the cache";
+
+    ui_->driver_a().push(ui_->erase_actor(5));
+    EXPECT_EQ(actors.find_actor(5), nullptr) << "neither entry answers for the erased unit";
+    EXPECT_EQ(actors.map_searches(), searches + 1);
+    ui_->driver_a().push(ui_->erase_actor(5));  // the map has none now
+    EXPECT_EQ(actors.find_actor(5), nullptr);
+}
+
 TEST_F(ActorCommandTest, PlacementsRoundHalfToEvenAndANaNMovesNothing) {
     const auto actor = Actor(5, {1, 1});
     ASSERT_NE(actor, nullptr);
