@@ -96,6 +96,14 @@ struct adjusted_t {
     std::int32_t change = 0;
 };
 
+// A preview that shows while its holder lives (in a battle, the cells a use
+// would reach, marked on the floor), and whether the help balloon's blurred
+// backdrop comes with it. Empty outside a battle.
+struct display_request_t {
+    std::shared_ptr<const void> display;
+    bool backdrop = false;
+};
+
 class io_t {
 public:
     using state_t = inputter::state_t;
@@ -137,8 +145,11 @@ public:
     virtual std::vector<skill_entry_t> skill_entries() = 0;
     virtual std::vector<std::int32_t> unlocks() = 0;
     virtual std::shared_ptr<const void> floor_object_at_player() = 0;
-    virtual std::vector<std::int32_t> targets(std::int32_t use) = 0;
-    virtual std::vector<std::int32_t> targets_for(std::int32_t use, std::int32_t kind) = 0;
+    // The preview of a use's targets, by the use's skill record.
+    virtual display_request_t targets(const skill_t& use) = 0;
+    // The preview of a throw-like use (its skill record) that carries an
+    // item's own use (null: none).
+    virtual display_request_t targets_for(const skill_t& use, const skill_t* carried) = 0;
     virtual text_t label_text(std::int32_t key, std::int32_t second) = 0;
     virtual bool can_use_skill(const skill_t& skill) = 0;
     virtual std::int32_t use_skill(const skill_t& skill, std::int32_t target) = 0;

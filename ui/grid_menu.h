@@ -205,6 +205,10 @@ public:
     void OnActivityChanged(bool active) override;
     void OnFocusChanged(bool focused) override;
     bool HoldsLongCancel() const override { return long_cancel_ != nullptr; }
+    // Takes (true) or drops (false) this menu's share of the long-cancel
+    // token: while the front menu holds one, a short cancel comes on release
+    // and a held one fires after half a second.
+    void AcquireLongCancel(bool on) { CLongCancel::Acquire(long_cancel_, on); }
 
     // Resolves the automatic sizes and position.
     void ResolveAutoSizes();

@@ -54,6 +54,9 @@ enum use_kind_t : std::int32_t {
     kTransfer = 11,
 };
 
+// The skills that throw, place and use an item on a target (kinds 8 to 10).
+constexpr std::int32_t kThrowSkills[] = {0x10000020, 0x10000029, 0x1000002A};
+
 constexpr data::item_label_options_t kHeadingLabel{
     /*name_index=*/0,    /*first_kind7=*/5,
     /*first_kind8=*/10,  /*next_kind7=*/3,
@@ -175,9 +178,24 @@ void shortcuts_menu_t::have_data_t::focus(focus_list_t& focus) const {
             if (auto object = system->io_raw->floor_object_at_player())
                 focus.push_back(std::move(object));
             return;
+        case kUse:
+            if (const info::skillinf_t use = info::skillinf_by_id(item.id))
+                system->add_caption(focus, system->io_raw->targets(use));
+            return;
+        case kThrow:
+        case kPlace:
+        case kUseOn: {
+            const info::skillinf_t action = info::skillinf_by_id(kThrowSkills[kind() - kThrow]);
+            if (!action) return;
+            // A consumable that stacks carries its own use to where it lands.
+            const info::skillinf_t carried = !item.is_equipment() && item.is_stackable()
+                                                 ? info::skillinf_by_id(item.id)
+                                                 : info::skillinf_t{};
+            system->add_caption(focus,
+                                system->io_raw->targets_for(action, carried ? &carried : nullptr));
+            return;
+        }
         default:
-            // The target previews of kinds 5 and 8 to 10 need display
-            // requests from the interface, which answers target ids only.
             return;
     }
 }
@@ -192,7 +210,9 @@ std::int32_t shortcuts_menu_t::have_data_t::decide(itemlike_menu_t& menu, menu_t
         case kTransfer: {
             auto plugin = make_item_use_plugin(*system, use_list_effect(kind()),
                                                used_item_t{item.id, index, nullptr});
-            if (!plugin || !make_itemlike_menu(menu, std::move(plugin))) {
+            // Whatever the sub-menu then does closes the whole chain.
+            if (!plugin ||
+                !make_itemlike_menu(menu, std::move(plugin), decide_handler_t::closes_chain)) {
                 app::shell_sound().play_system_sound("se003");
                 return result::kNothing;
             }

@@ -8,6 +8,7 @@
 #include "camp/facilities/facilitator.h"
 #include "camp/io/camp_io.h"
 #include "camp/nodes/node.h"
+#include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
 #include "core/process.h"
 #include "effect/engine/effect_list.h"
@@ -94,12 +95,10 @@ void system_t::notify_switch_player(std::int32_t player) {
 }
 
 void system_t::add_caption(std::vector<std::shared_ptr<const void>>& captions,
-                           const caption_request_t& request) {
+                           const display_request_t& request) {
     if (request.display) captions.push_back(request.display);
-    // A backdrop request adds the balloon viewer's backdrop hold; the
-    // balloon viewer is not built yet (no facility supplies one), so it adds
-    // nothing for now.
-    (void)request.backdrop;
+    if (request.backdrop && balloon_viewer)
+        captions.push_back(balloon_viewer->sheer_and_bokeh(/*level=*/1));
 }
 
 }  // namespace vessik::camp

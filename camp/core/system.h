@@ -14,6 +14,7 @@
 namespace vessik::camp {
 
 class io_t;
+struct display_request_t;
 class balloon_viewer_t;
 class money_viewer_t;
 class facilitator_t;
@@ -38,14 +39,10 @@ public:
     // expired listeners are dropped on the way.
     void notify_switch_player(std::int32_t player);
 
-    // A display request for the captions of a row: the request itself and,
-    // when it asks for the backdrop, the balloon viewer's backdrop hold.
-    struct caption_request_t {
-        std::shared_ptr<const void> display;
-        bool backdrop = false;
-    };
+    // Puts a display request into the captions of a row: the request itself
+    // and, when it asks for the backdrop, the balloon viewer's backdrop hold.
     void add_caption(std::vector<std::shared_ptr<const void>>& captions,
-                     const caption_request_t& request);
+                     const display_request_t& request);
 
     std::shared_ptr<io_t> io;
     std::shared_ptr<facilitator_t> facility;

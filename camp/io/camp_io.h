@@ -41,8 +41,8 @@ public:
     std::vector<skill_entry_t> skill_entries() override { return {}; }
     std::vector<std::int32_t> unlocks() override { return {}; }
     std::shared_ptr<const void> floor_object_at_player() override { return nullptr; }
-    std::vector<std::int32_t> targets(std::int32_t) override { return {}; }
-    std::vector<std::int32_t> targets_for(std::int32_t, std::int32_t) override { return {}; }
+    display_request_t targets(const skill_t&) override { return {}; }
+    display_request_t targets_for(const skill_t&, const skill_t*) override { return {}; }
     text_t label_text(std::int32_t key, std::int32_t second) override;
     bool can_use_skill(const skill_t&) override { return false; }
     std::int32_t use_skill(const skill_t&, std::int32_t) override { return result::kNothing; }

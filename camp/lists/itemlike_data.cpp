@@ -136,11 +136,11 @@ void item_data_t::show_use_targets(focus_list_t& focus) const {
     if (item.is_equipment()) return;
     const info::skillinf_t use = info::skillinf_by_id(item.id);
     if (!use) return;
-    // The battle marks the cells the use reaches while the answer is kept.
+    // The battle marks the cells the use reaches while the request is kept;
+    // a thrown item's use is previewed as a throw carrying that same use.
     io_t& io = *system->io_raw;
-    focus.push_back(std::make_shared<std::vector<std::int32_t>>(
-        master_kind(item) == kThrownKind ? io.targets_for(use.id(), item.id)
-                                         : io.targets(use.id())));
+    system->add_caption(
+        focus, master_kind(item) == kThrownKind ? io.targets_for(use, &use) : io.targets(use));
 }
 
 void item_data_t::show_equipped_modifier(focus_list_t& focus) const {

@@ -51,8 +51,9 @@ std::string fixed_text(std::int32_t id) {
 
 itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
                                  const path_t& parent_path,
-                                 std::unique_ptr<itemlike_plugin_t> plugin)
-    : menu_node_t(self, system, parent_path), plugin_(std::move(plugin)) {
+                                 std::unique_ptr<itemlike_plugin_t> plugin,
+                                 decide_handler_t handler)
+    : menu_node_t(self, system, parent_path), plugin_(std::move(plugin)), handler_(handler) {
     two_columns = true;
     if (plugin_->shows_balloon() && system.balloon_viewer) {
         if (plugin_->balloon_with_bokeh()) {
@@ -277,7 +278,10 @@ void itemlike_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
     // The row may go with a rebuild its decide starts: hold it.
     const std::shared_ptr<const itemlike_data_t> keep = row->first;
     const std::shared_ptr<node_t> alive = weak_self().lock();
-    finish(keep->decide(*this, *item, state, pointer), state);
+    std::int32_t result = keep->decide(*this, *item, state, pointer);
+    if (handler_ == decide_handler_t::closes_chain && result != result::kNothing)
+        result = result::kCloseAll;
+    finish(result, state);
 }
 
 void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
@@ -289,9 +293,10 @@ void itemlike_menu_t::row_captions(const any::CAny* payload, captions_t& caption
     // of texts are there.
 }
 
-bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin) {
+bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin,
+                        decide_handler_t handler) {
     const auto made =
-        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin));
+        pre_shared::make<itemlike_menu_t>(*owner.system, owner.path, std::move(plugin), handler);
     return made && made->menu;
 }
 

@@ -13,6 +13,11 @@
 
 namespace vessik::camp {
 
+// What a decide on an enabled row answers: the row's own result, or (for
+// the item sub-menus the shortcut list opens) the close of the whole menu
+// chain for every result but "nothing done".
+enum class decide_handler_t { standard, closes_chain };
+
 class itemlike_menu_t : public menu_node_t, public pager_i {
 public:
     // Values of the rows the menu adds itself.
@@ -21,7 +26,8 @@ public:
     static constexpr std::int32_t kEmptyRow = 127;
 
     itemlike_menu_t(const std::shared_ptr<itemlike_menu_t>& self, system_t& system,
-                    const path_t& parent_path, std::unique_ptr<itemlike_plugin_t> plugin);
+                    const path_t& parent_path, std::unique_ptr<itemlike_plugin_t> plugin,
+                    decide_handler_t handler = decide_handler_t::standard);
     ~itemlike_menu_t() override;
 
     void build() override;
@@ -58,6 +64,7 @@ private:
     void finish(std::int32_t result, const inputter::state_t& state);
 
     std::unique_ptr<itemlike_plugin_t> plugin_;
+    decide_handler_t handler_;
     std::shared_ptr<const void> balloon_handle_;
     std::shared_ptr<inputter::node_t> number_keys_;
     position_t position_;
@@ -68,9 +75,10 @@ private:
 };
 
 // Makes an item-like menu over the plugin, opened from `owner`, answering
-// its rows' own results; false when it could not be made (the plugin goes
-// with it).
-bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin);
+// its rows' results as the handler says; false when it could not be made
+// (the plugin goes with it).
+bool make_itemlike_menu(menu_node_t& owner, std::unique_ptr<itemlike_plugin_t> plugin,
+                        decide_handler_t handler = decide_handler_t::standard);
 
 // Where a menu opened over one of the list's rows stands: a little left of
 // the list's right edge, `rows_down` rows below the list's top.

@@ -19,6 +19,7 @@
 #include "data/unit_record.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/format.h"
+#include "ui/grid_menu.h"
 
 namespace vessik::camp {
 namespace {
@@ -133,6 +134,10 @@ void register_shortcut_menu_t::build() {
             else if (registered_here)
                 widget.pending_cursor_row = 2;
         });
+    // The cancel of this menu waits for its release (or fires when held),
+    // and only while no pad modifier is down: the frame hook takes the
+    // token back then.
+    if (menu) menu->grid().AcquireLongCancel(false);
     if (!viewer)
         viewer = pre_shared::make<shortcut_viewer_t>(*system, kViewerX, kViewerY, kCharacter,
                                                      slot_index, target);
@@ -202,7 +207,11 @@ void register_shortcut_menu_t::row_captions(const any::CAny* payload, captions_t
 }
 
 void register_shortcut_menu_t::input(const inputter::state_t& state) {
-    if (!menu || !menu->activated() || !state.available()) return;
+    if (!menu || !menu->activated()) return;
+    menu2::CMenu2& grid = menu->grid();
+    if (!grid.HoldsLongCancel() && core::input_device().mouse_capture_flags() == 0)
+        grid.AcquireLongCancel(true);
+    if (!state.available()) return;
     const std::int32_t slot = shortcut_key_pressed();
     if (slot < 0 || slot == slot_index) return;
     path_t owner_path = path;

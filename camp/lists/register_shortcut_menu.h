@@ -38,8 +38,9 @@ public:
     void decide(widget::menu::menu_t::item_t* item, const any::CAny* payload,
                 const inputter::state_t& state, bool pointer) override;
     void row_captions(const any::CAny* payload, captions_t& captions) override;
-    // Each frame: another slot's shortcut key reopens the registration on
-    // that slot.
+    // Each frame: the menu takes the long-cancel token while no pad
+    // modifier is down, and another slot's shortcut key reopens the
+    // registration on that slot.
     void input(const inputter::state_t& state) override;
 
     // The commands a row stands for, by character: {0: 41} for the cancel

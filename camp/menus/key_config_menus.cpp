@@ -299,7 +299,12 @@ void kc_targets_menu_t::decide(menu_t::item_t* item, const any::CAny* payload,
         const std::string question =
             win::Format(text_of(0, kRestoreQuestion).c_str(), device_name(device).c_str());
         const std::weak_ptr<node_t> weak = weak_self();
-        notice_box().query(question.c_str(), "", [weak](bool yes) {
+        // The question's caption explains restoring in the help balloon for
+        // as long as the box keeps its answer.
+        std::shared_ptr<const void> caption;
+        if (system->balloon_viewer)
+            caption = system->balloon_viewer->make_caption(kRestoreText).holder;
+        notice_box().query(question.c_str(), "", [weak, caption](bool yes) {
             if (auto node = std::static_pointer_cast<kc_targets_menu_t>(weak.lock()))
                 node->reset_to_defaults(yes);
         });

@@ -176,6 +176,36 @@ TEST_F(SampleContent, MenuFrameMetricsAndPicturesAreWhereTheMenusLook) {
 
 }  // namespace
 
+// The menus divide the inline icon sheet into 20 cells a side, and "{NN}"
+// draws cell 0xNN counted along the rows: the blank cell 0, the heart the
+// sample texts use in cell 4, the options' check mark in cell 0x20.
+TEST_F(SampleContent, InlineIconSheetHasTheBlankCellZeroAndEachIconInItsCell) {
+    const Picture sheet =
+        Decode(Load(CPathTable::Get(path_category::kPicture, "battle\\bt_icons16.png")));
+    ASSERT_EQ(sheet.width, sheet.height);
+    ASSERT_EQ(sheet.width % 20, 0);
+    const int cell = sheet.width / 20;
+    const auto drawn = [&](int index, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) {
+                const int px = index % 20 * cell + x;
+                const int py = index / 20 * cell + y;
+                const std::uint8_t* c = &sheet.rgba[(std::size_t(py) * sheet.width + px) * 4];
+                n += sheet.Alpha(px, py) > 0x80 && test(c[0], c[1], c[2]);
+            }
+        return n;
+    };
+    const auto any = [](int, int, int) { return true; };
+    const auto red = [](int r, int g, int b) { return r > 0xB0 && g < 0x70 && b < 0x80; };
+    const auto green = [](int r, int g, int b) { return g > 0xB0 && r < 0x80 && b < 0x80; };
+    EXPECT_EQ(drawn(0x00, any), 0);
+    for (int index : {1, 2, 3}) EXPECT_GT(drawn(index, any), 20) << index;
+    EXPECT_EQ(drawn(3, red), 0);
+    EXPECT_GT(drawn(4, red), 60);
+    EXPECT_GT(drawn(0x20, green), 10);
+}
+
 TEST_F(SampleContent, EmergencyAndSupportTextsAreUtf16WithTheirMark) {
     for (const char* name : {"emergency.txt", "support.txt"}) {
         SCOPED_TRACE(name);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data_io.h"
@@ -33,6 +34,10 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> notices;  // texts of notice
     std::vector<std::string> logs;     // texts of log
+    // What the target previews answer, and the (use, carried use) skill ids
+    // each was asked for (0: none).
+    vessik::camp::display_request_t preview;
+    std::vector<std::pair<std::int32_t, std::int32_t>> previewed;
 
     bool in_battle() override { return bool_answer("in_battle", battle); }
     vessik::camp::around_t around_player() override { return note("around_player"), around_t{}; }
@@ -62,9 +67,17 @@ public:
     std::shared_ptr<const void> floor_object_at_player() override {
         return note("floor_object_at_player"), nullptr;
     }
-    std::vector<std::int32_t> targets(std::int32_t) override { return note("targets"), ids(); }
-    std::vector<std::int32_t> targets_for(std::int32_t, std::int32_t) override {
-        return note("targets_for"), ids();
+    vessik::camp::display_request_t targets(const skill_t& use) override {
+        note("targets");
+        previewed.push_back({use ? use.id() : 0, 0});
+        return preview;
+    }
+    vessik::camp::display_request_t targets_for(const skill_t& use,
+                                                const skill_t* carried) override {
+        note("targets_for");
+        previewed.push_back(
+            {use ? use.id() : 0, carried != nullptr && *carried ? carried->id() : 0});
+        return preview;
     }
     text_t label_text(std::int32_t, std::int32_t) override { return note("label_text"), text_t{}; }
     bool can_use_skill(const skill_t&) override { return bool_answer("can_use_skill", false); }

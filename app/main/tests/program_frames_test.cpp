@@ -448,7 +448,7 @@ TEST_F(ProgramFramesTest, TheRunningProgramDrawsItsLayersAndReadsItsInput) {
             auto rows = std::make_shared<widget::menu::menu_t>(
                 0, 24, false, 1000.0f, 150.0f, std::numeric_limits<float>::quiet_NaN(), -1, 0, 0);
             rows->set_icon_image("battle\\bt_icons16");
-            rows->add_text_item(2, "{00} Potion", {}, 0xFFFFFFFF, 0);
+            rows->add_text_item(2, "{04} Potion", {}, 0xFFFFFFFF, 0);
             rows->add_text_item(2, "Ether", {}, 0xFFFFFFFF, 0);
             process.nodes = {gauge, number, caption, rows};
             const app::captured_picture_t picture = FrameAt(9.9);

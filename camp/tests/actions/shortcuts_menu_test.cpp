@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "camp/facilities/opening.h"
 #include "camp/tests/actions/item_actions_fixture.h"
@@ -168,6 +172,86 @@ TEST_F(ShortcutsMenuTest, InTheCampOnlyItemRowsCanBeUsed) {
     EXPECT_TRUE(Rows()[0]->enabled());
     EXPECT_FALSE(Rows()[1]->enabled()) << "a skill the player does not have";
     EXPECT_FALSE(Rows()[2]->enabled()) << "a devil skill no companion unlocks";
+}
+
+TEST_F(ShortcutsMenuTest, AHeldItemPreviewsTheTargetsOfItsUseOrOfItsThrow) {
+    constexpr std::int32_t kThrowSkill = 0x10000020;
+    constexpr std::int32_t kPlaceSkill = 0x10000029;
+    constexpr std::int32_t kUseOnSkill = 0x1000002A;
+    std::string skills;
+    for (const std::int32_t id : {kHerb, kThrowSkill, kPlaceSkill, kUseOnSkill})
+        skills += data_test::Record(88).I32(0, id).bytes();
+    const std::string file = data_test::Fld1(88, skills);
+    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
+    info::unload_master_tables();
+    struct case_t {
+        const char* name;
+        std::int32_t id;
+        std::map<std::string, std::int32_t> answers;
+        const char* asked;                                // the interface operation
+        std::pair<std::int32_t, std::int32_t> previewed;  // (use, carried use)
+    };
+    const std::vector<case_t> cases = {
+        {"used: its own use", kHerb, {{"count_usable", 1}}, "targets", {kHerb, 0}},
+        {"thrown, carrying its use",
+         kHerb,
+         {{"can_place", 1}, {"can_throw", 1}},
+         "targets_for",
+         {kThrowSkill, kHerb}},
+        {"placed", kHerb, {{"can_place", 1}}, "targets_for", {kPlaceSkill, kHerb}},
+        {"used on a target",
+         kHerb,
+         {{"can_place", 1}, {"can_use_on", 1}},
+         "targets_for",
+         {kUseOnSkill, kHerb}},
+        {"equipment thrown carries nothing",
+         kCloak,
+         {{"can_place", 1}, {"can_throw", 1}},
+         "targets_for",
+         {kThrowSkill, 0}},
+    };
+    const auto marker = std::make_shared<int>(7);
+    io->preview.display = marker;
+    for (const case_t& test : cases) {
+        Belongings().items = {Item(test.id, 2)};
+        Slot(0, static_cast<std::uint32_t>(test.id));
+        io->answers = test.answers;
+        Open();
+        io->previewed.clear();
+        io->calls.clear();
+        camp::focus_list_t focus;
+        Rows()[0]->focus(focus);
+        EXPECT_NE(std::find(focus.begin(), focus.end(), marker), focus.end()) << test.name;
+        EXPECT_EQ(io->previewed,
+                  (std::vector<std::pair<std::int32_t, std::int32_t>>{test.previewed}))
+            << test.name;
+        EXPECT_NE(std::find(io->calls.begin(), io->calls.end(), test.asked), io->calls.end())
+            << test.name;
+        camp::drop_camp_body();
+        camp::current_system().reset();
+    }
+}
+
+TEST_F(ShortcutsMenuTest, WhatAnAppraisalOpenedFromTheListDoesClosesTheWholeChain) {
+    data::item_t unknown = Item(kCloak);
+    unknown.flags = (unknown.flags & ~data::kItemIdentified) | data::kItemUnidentified;
+    Belongings().items = {Item(kScroll, 2), unknown};
+    Slot(0, kScroll);
+    io->answers = {{"count_usable", 1}};
+    Open();
+    const auto list = Newest();
+    DecideItem(0);
+    const auto appraisal = Newest();
+    ASSERT_NE(appraisal, list) << "the appraisal list opened over the shortcut list";
+
+    io->answers["use_item"] = camp::result::kNothing;
+    DecideItem(1);
+    EXPECT_EQ(Newest(), appraisal) << "nothing done: the appraisal stays";
+
+    io->answers["use_item"] = camp::result::kRebuild;
+    DecideItem(1);
+    EXPECT_EQ(appraisal->menu, nullptr);
+    EXPECT_EQ(list->menu, nullptr) << "a rebuild became the close of the whole chain";
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ TEST_F(ItemPreviewsTest, AnOrdinaryItemsUseShowsTheCellsItReaches) {
         SCOPED_TRACE(c.name);
         Belongings() = {c.item};
         io_->Clear();
+        io_->preview.display = std::make_shared<int>(0);  // the cells marked
         const camp::focus_list_t focus = Focus(0, c.item.is_equipment() ? /*worn as it is=*/2 : 1);
         EXPECT_EQ(io_->Count("targets"), c.targets);
         EXPECT_EQ(io_->Count("targets_for"), c.targets_for);

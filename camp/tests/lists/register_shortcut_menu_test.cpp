@@ -9,6 +9,7 @@
 #include "camp/viewers/shortcut_viewer.h"
 #include "core/pre_shared.h"
 #include "data/key_config.h"
+#include "ui/grid_menu.h"
 
 namespace camp_testing {
 namespace {
@@ -130,6 +131,24 @@ TEST_F(RegisterShortcutMenuTest, AnotherSlotsKeyMovesTheRegistrationAndTheSameKe
     EXPECT_EQ(menu->menu, nullptr) << "the first registration closed";
     EXPECT_EQ(moved->slot_index, 2);
     EXPECT_EQ(moved->target, (data::shortcut_entry_t{kCloak, 0}));
+}
+
+TEST_F(RegisterShortcutMenuTest, TheMenuHoldsTheLongCancelTokenOnlyWhileNoPadModifierIsDown) {
+    auto menu = Open(0, kCloak);
+    EXPECT_FALSE(menu->menu->grid().HoldsLongCancel()) << "dropped when built";
+    inputter::state_t state;
+    state.accept_input = true;
+    Keys({});
+    input_.capture = 1;
+    menu->input(state);
+    EXPECT_FALSE(menu->menu->grid().HoldsLongCancel()) << "a pad modifier is down";
+    input_.capture = 0;
+    menu->input(state);
+    EXPECT_TRUE(menu->menu->grid().HoldsLongCancel());
+    menu->rebuild();
+    EXPECT_FALSE(menu->menu->grid().HoldsLongCancel()) << "a rebuild drops it again";
+    menu->input(state);
+    EXPECT_TRUE(menu->menu->grid().HoldsLongCancel());
 }
 
 TEST_F(RegisterShortcutMenuTest, PadButtonsUnderAModifierGiveSlots) {

@@ -7,9 +7,11 @@
 
 #include "audio_input/key_names.h"
 #include "camp/tests/menus/options_fixture.h"
+#include "camp/viewers/balloon_viewer.h"
 #include "data/key_config.h"
 #include "data/key_config_file.h"
 #include "platform/win/folders.h"
+#include "ui/font_text.h"
 
 namespace camp_testing {
 namespace {
@@ -32,7 +34,8 @@ protected:
         OptionsTest::SetUp();
         data::reset_key_config_for_testing();
         WriteTexts(R"({"0": {"298": "%s may not be bound", "300": "Restore %s?",
-                             "301": "%s restored", "62": "Keyboard", "63": "Pad"}})");
+                             "301": "%s restored", "62": "Keyboard", "63": "Pad",
+                             "65": ["Restore defaults", "Every key back as shipped"]}})");
     }
     void TearDown() override {
         OptionsTest::TearDown();
@@ -156,6 +159,26 @@ TEST_F(KeyConfigMenusTest, TheClearRowOfAnUnboundActionIsGreyAndBuzzes) {
     Decide(*node, kc_reception_node_t::kClear, /*pointer=*/true);
     EXPECT_FALSE(Waiting(node));
     EXPECT_EQ(Bound(kKeyboard, 2), 0);
+}
+
+TEST_F(KeyConfigMenusTest, TheRestoreQuestionExplainsItselfInTheBalloonWhileItIsOpen) {
+    auto list = Open<kc_targets_menu_t>(false, kKeyboard);
+    const auto balloon_texts = [&] {
+        Frame();
+        Frame();  // the balloon changes two frames after its newest entry
+        std::vector<std::string> texts;
+        for (const auto& drawn : System()->balloon_viewer->drawables())
+            texts.push_back(std::static_pointer_cast<const widget::font_text_t>(drawn)->text());
+        return texts;
+    };
+    const std::vector<std::string> caption = {"Restore defaults", "Every key back as shipped"};
+    ASSERT_NE(balloon_texts(), caption);
+    Decide(*list, kc_targets_menu_t::kRestoreDefaults);
+    ASSERT_EQ(boxes_.open_questions.size(), 1u);
+    EXPECT_EQ(balloon_texts(), caption);
+    boxes_.Answer(false);
+    boxes_.open_questions.clear();  // the box closed
+    EXPECT_NE(balloon_texts(), caption);
 }
 
 TEST_F(KeyConfigMenusTest, RestoringTheKeyboardKeepsThePadAndWritesTheDefaultFile) {
