@@ -3,8 +3,8 @@
 #include "interface/boxes/key_binding_texts.h"
 
 #include <array>
-#include <mutex>
 #include <cwctype>
+#include <mutex>
 #include <utility>
 #include <vector>
 

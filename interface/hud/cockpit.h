@@ -91,7 +91,6 @@ public:
     // The scrolling log, or null while none shows.
     std::shared_ptr<dynamic_log_t> dynamic_log() const { return dynamic_log_.lock(); }
 
-
     // The party panels of a floor, each made visible, replacing those held:
     // the player's HP panel, the MP and TP panels, the floor number and the
     // two caption drawers. Nothing without a scene core.

@@ -33,38 +33,16 @@ struct hp_layout_t {
     std::uint32_t colour_low;
 };
 
-inline constexpr hp_layout_t kPlayerHpLayout{/*level_font=*/2,
-                                             /*label_image=*/1000,
-                                             40,
-                                             27,
-                                             40,
-                                             27,
-                                             /*hp_font=*/3,
-                                             /*max_font=*/4,
-                                             193,
-                                             22,
-                                             136,
-                                             23,
-                                             252,
-                                             27,
-                                             0xff36c100u,
-                                             0xfff2be17u};
-inline constexpr hp_layout_t kValetHpLayout{/*level_font=*/2,
-                                            /*label_image=*/1000,
-                                            38,
-                                            22,
-                                            38,
-                                            23,
-                                            /*hp_font=*/4,
-                                            /*max_font=*/7,
-                                            114,
-                                            17,
-                                            76,
-                                            19,
-                                            148,
-                                            21,
-                                            0xff36c100u,
-                                            0xfff2be17u};
+inline constexpr hp_layout_t kPlayerHpLayout{
+    /*level_font=*/2,
+    /*label_image=*/1000, 40,  27, 40,  27,
+    /*hp_font=*/3,
+    /*max_font=*/4,       193, 22, 136, 23, 252, 27, 0xff36c100u, 0xfff2be17u};
+inline constexpr hp_layout_t kValetHpLayout{
+    /*level_font=*/2,
+    /*label_image=*/1000, 38,  22, 38, 23,
+    /*hp_font=*/4,
+    /*max_font=*/7,       114, 17, 76, 19, 148, 21, 0xff36c100u, 0xfff2be17u};
 
 // The whole HP and its maximum a panel shows: the maximum at least 1, the HP
 // within 0..maximum; NaN counts as 0 (an HP) or 1 (a maximum), and values
