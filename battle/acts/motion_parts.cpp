@@ -14,6 +14,7 @@
 #include "interface/aura/effect_presentation.h"
 #include "interface/commands/command_nodes.h"
 #include "vlib/doc_format.h"
+#include "vlib/doc_leaf.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::battle::act {
@@ -29,11 +30,6 @@ constexpr const char* kStrongSound = "ef073";
 constexpr std::int32_t kSilentSpeaker = 2;
 // The defeat motion of a struck unit.
 constexpr std::int32_t kDefeatMotion = 5;
-
-unsigned leaf_type(const doc_node_t& node) {
-    const std::uint8_t* tag = node.cursor().value;
-    return node.is_leaf() && tag != nullptr && tag < node.cursor().end ? doc::tag_type(*tag) : 0u;
-}
 
 std::int32_t saturate(double value) {
     if (std::isnan(value)) return 0;
@@ -63,7 +59,7 @@ std::int32_t parse_saturated(std::string_view text) {
 }
 
 std::int32_t doc_cell_int(const doc_node_t& cell, std::int32_t fallback) {
-    switch (leaf_type(cell)) {
+    switch (doc_leaf_type(cell)) {
         case doc::kTypeInt:
             if (const auto value = doc_get_int64(cell))
                 return static_cast<std::int32_t>(
@@ -96,7 +92,7 @@ std::int32_t row_args_t::next_int(std::int32_t fallback) {
 
 float row_args_t::next_float(float fallback) {
     const doc_node_t cell = next();
-    const unsigned type = leaf_type(cell);
+    const unsigned type = doc_leaf_type(cell);
     if (type != doc::kTypeInt && type != doc::kTypeUint && type != doc::kTypeReal) return fallback;
     return doc_get_float(cell).value_or(fallback);
 }

@@ -8,6 +8,7 @@
 #include "battle/acts/act_builder.h"
 #include "core/log.h"
 #include "vlib/doc_format.h"
+#include "vlib/doc_leaf.h"
 #include "vlib/doc_load.h"
 #include "vlib/doc_reader.h"
 
@@ -31,20 +32,10 @@ std::unique_ptr<motion_table>& table_slot() {
     return table;
 }
 
-unsigned leaf_type(const doc_node_t& node) {
-    const std::uint8_t* tag = node.cursor().value;
-    return node.is_leaf() && tag != nullptr && tag < node.cursor().end ? doc::tag_type(*tag) : 0u;
-}
-
-bool is_integer(const doc_node_t& node) {
-    const unsigned type = leaf_type(node);
-    return type == doc::kTypeInt || type == doc::kTypeUint;
-}
-
 // One motion's cell list: [param?, anime?, row...].
 void read_motion(const doc_node_t& cells, motion_t& motion) {
     std::size_t at = 0;
-    if (at < cells.size() && is_integer(cells.at(at)))
+    if (at < cells.size() && doc_is_integer(cells.at(at)))
         motion.param = static_cast<std::uint32_t>(doc_cell_int(cells.at(at++), 0));
     if (at < cells.size() && !cells.at(at).is_array())
         motion.anime = doc_get_text(cells.at(at++)).value_or(std::string());

@@ -10,6 +10,7 @@
 #include "data/data_store.h"
 #include "data/passive_record.h"
 #include "vlib/doc_format.h"
+#include "vlib/doc_leaf.h"
 #include "vlib/doc_load.h"
 #include "vlib/doc_reader.h"
 
@@ -20,18 +21,8 @@ constexpr const char* kRangeTableName = "btRange";
 // An offset value that is not an integer.
 constexpr std::int32_t kNotAnInteger = INT32_MIN;
 
-unsigned leaf_type(const doc_node_t& node) {
-    const std::uint8_t* tag = node.cursor().value;
-    return node.is_leaf() && tag != nullptr && tag < node.cursor().end ? doc::tag_type(*tag) : 0u;
-}
-
-bool is_integer(const doc_node_t& node) {
-    const unsigned type = leaf_type(node);
-    return type == doc::kTypeInt || type == doc::kTypeUint;
-}
-
 bool is_numeric(const doc_node_t& node) {
-    return is_integer(node) || leaf_type(node) == doc::kTypeReal;
+    return doc_is_integer(node) || doc_leaf_type(node) == doc::kTypeReal;
 }
 
 std::uint32_t read_unsigned(const doc_node_t& node, std::uint32_t fallback) {
@@ -52,8 +43,9 @@ cell_list_t read_cells(const doc_node_t& list) {
     cells.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const doc_node_t x = list.at(2 * i), y = list.at(2 * i + 1);
-        cells.push_back({is_integer(x) ? doc_get_int(x).value_or(kNotAnInteger) : kNotAnInteger,
-                         is_integer(y) ? doc_get_int(y).value_or(kNotAnInteger) : kNotAnInteger});
+        cells.push_back(
+            {doc_is_integer(x) ? doc_get_int(x).value_or(kNotAnInteger) : kNotAnInteger,
+             doc_is_integer(y) ? doc_get_int(y).value_or(kNotAnInteger) : kNotAnInteger});
     }
     return cells;
 }

@@ -11,33 +11,12 @@
 
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "script/api/script_api.h"
-#include "script/lua_script.h"
-#include "script/script_hooks.h"
+#include "bench/support/lua_chunk.h"
 
 namespace {
 
 constexpr int kUnits = 300;
 constexpr int kFloors = 2000;
-
-// Calls the compiled `chunk` once per iteration in a host with the script
-// API.
-void RunChunk(benchmark::State& state, const char* chunk) {
-    RegisterScriptApi();
-    CLuaScript& host = CreateScriptHost();
-    host.Open();
-    lua_State* L = host.state();
-    luaL_loadstring(L, chunk);
-    for (auto _ : state) {
-        lua_pushvalue(L, -1);
-        benchmark::DoNotOptimize(lua_pcall(L, 0, 1, 0));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    DestroyScriptHost();
-    SetScriptApiOpen(nullptr);
-    script_hooks::reset_script_hooks_for_testing();
-}
 
 void BM_EnemyCountFromLua300(benchmark::State& state) {
     bench_battle_floor_t floor(40, 40);
@@ -51,7 +30,7 @@ void BM_EnemyCountFromLua300(benchmark::State& state) {
         auto made = std::make_shared<bench_npc_t>(floor.args(floor.cells[k], 4, flags));
         floor.system->units[made->id()] = made;
     }
-    RunChunk(state, "return BTL_GetEnemyCount()");
+    RunLuaChunk(state, "return BTL_GetEnemyCount()");
     floor.system->units.clear();
 }
 BENCHMARK(BM_EnemyCountFromLua300);
@@ -63,7 +42,7 @@ void BM_BossFloorFromLua2000(benchmark::State& state) {
         recipe += "record\nid " + std::to_string(k) + "\nserial 0x25000001\nfloor_word " +
                   (k == kFloors ? "0x00030000" : "0x00000000") + "\n";
     bench_battle_floor_t floor(20, 20, false, {recipe});
-    RunChunk(state, "return BTL_FindBossFloorSerial(1)");
+    RunLuaChunk(state, "return BTL_FindBossFloorSerial(1)");
 }
 BENCHMARK(BM_BossFloorFromLua2000);
 

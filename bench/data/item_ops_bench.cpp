@@ -5,20 +5,16 @@
 // stored entries.
 #include <benchmark/benchmark.h>
 
-#include <lua.hpp>
-
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/lua_chunk.h"
 #include "data/data_store.h"
 #include "data/item_labels.h"
 #include "data/item_ops.h"
 #include "data/item_selection.h"
 #include "platform/win/byte_order.h"
-#include "script/api/script_api.h"
-#include "script/lua_script.h"
-#include "script/script_hooks.h"
 
 namespace {
 
@@ -104,24 +100,11 @@ void BM_ItemLabels100(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemLabels100);
 
-// One chunk compiled once and called per iteration.
+// One chunk compiled once and called per iteration, over the filled lists.
 void RunChunk(benchmark::State& state, const char* chunk) {
     const masters_t masters;
     FillLists(masters, kStored);
-    RegisterScriptApi();
-    CLuaScript& host = CreateScriptHost();
-    host.Open();
-    lua_State* L = host.state();
-    luaL_loadstring(L, chunk);
-    for (auto _ : state) {
-        lua_pushvalue(L, -1);
-        benchmark::DoNotOptimize(lua_pcall(L, 0, 1, 0));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    DestroyScriptHost();
-    SetScriptApiOpen(nullptr);
-    script_hooks::reset_script_hooks_for_testing();
+    RunLuaChunk(state, chunk);
     vessik::data::clear_data_store_for_testing();
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,7 @@
 #include "graphics/sprite_player.h"
 #include "graphics/x_file_extend.h"
 #include "interface/actors/actor_registry.h"
+#include "interface/actors/footer.h"
 #include "interface/aura/auras.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
@@ -1607,8 +1609,22 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             ASSERT_NE(twinkle, nullptr);
             EXPECT_NE(twinkle->effect(), nullptr);
         }
+        // The pits lie hidden: their actors' figures are faded to 0.
+        std::set<std::uint32_t> hidden;
+        {
+            vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
+            for (const auto& [cell, object] : system->lowers) {
+                if (object->base_record().id() != 0x01000003) continue;
+                const auto actor = actors.find_actor(object->id());
+                ASSERT_NE(actor, nullptr);
+                ASSERT_NE(actor->fade_factor(), nullptr) << std::hex << object->id();
+                EXPECT_EQ(*actor->fade_factor(), 0.0) << std::hex << object->id();
+                hidden.insert(object->id());
+            }
+        }
         // Each figure on the screen is drawn at its projected place: the same
-        // frame with every figure faded out differs around each one's feet.
+        // frame with every figure faded out differs around each one's feet
+        // (the hidden pits' do not).
         // The party stands by the hero, on whom the camera looks.
         {
             vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
@@ -1637,6 +1653,14 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             std::size_t seen = 0;
             for (const auto& [id, at_screen] : feet) {
                 if (!on_screen(at_screen)) continue;
+                if (hidden.contains(id)) {
+                    EXPECT_EQ(solvenk::testing::ChangedPixels(picture, bare,
+                                                              static_cast<int>(at_screen.x),
+                                                              static_cast<int>(at_screen.y) - 4, 4),
+                              0u)
+                        << "hidden pit " << std::hex << id;
+                    continue;
+                }
                 ++seen;
                 EXPECT_GT(
                     solvenk::testing::ChangedPixels(picture, bare, static_cast<int>(at_screen.x),
@@ -1645,6 +1669,28 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                     << std::hex << id << std::dec << " at " << at_screen.x << "," << at_screen.y;
             }
             EXPECT_GE(seen, 3u) << "the party is in view";
+        }
+        // The hero's HP gauge is drawn just below its feet: the same frame
+        // without the hero's footer differs there.
+        {
+            const auto hero = vessik::battle::active_player(*system);
+            ASSERT_NE(hero, nullptr);
+            const auto actor = system->ui().implement().actors().find_actor(hero->id());
+            ASSERT_NE(actor, nullptr);
+            ASSERT_NE(actor->footer(), nullptr);
+            ASSERT_NE(actor->footer()->hp(), nullptr) << "the hero's footer shows its HP";
+            const gpu::Vector3 base = actor->figure()->raw->base;
+            const gpu::Vector3 feet =
+                gpu::Vec3Project({base.x, 0.0f, base.z}, d3d_app->viewport, d3d_app->projection,
+                                 d3d_app->view, gpu::MatrixIdentity());
+            const app::captured_picture_t with_footer = FrameAt(at);
+            actor->set_footer_text("");  // the text command drops the gauge
+            const app::captured_picture_t without_footer = FrameAt(at);
+            EXPECT_GT(solvenk::testing::ChangedPixels(with_footer, without_footer,
+                                                      static_cast<int>(feet.x),
+                                                      static_cast<int>(feet.y) + 6, 6),
+                      40u)
+                << "the gauge below the feet at " << feet.x << "," << feet.y;
         }
         EXPECT_EQ(LogText().find("File not found."), std::string::npos) << LogText();
         const std::int32_t cells = system->floor_holder().layout()->count();
