@@ -21,12 +21,16 @@
 #include "battle/units/unit_view.h"
 #include "data/master_tables.h"
 #include "data/party_ops.h"
+#include "interface/boxes/key_binding_texts.h"
+#include "interface/boxes/operation_guide.h"
 #include "interface/commands/implement.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include <lua.hpp>
 
@@ -121,6 +125,27 @@ int LookBoss(lua_State* state) {
                               radians(5), radians(6), value(7), radians(8), value(9), value(10)));
 }
 
+// (show, height ratio, fade seconds): the operation guide fades in at the
+// ratio of the free height, or every shown guide fades out.
+void SetOperationGuide(bool show, float y_ratio, double fade) {
+    vessik::Interface::set_operation_guide(show, y_ratio, fade);
+}
+
+bool IsOperationGuide() {
+    return vessik::Interface::is_operation_guide();
+}
+
+// (id, column, alone, first only) -> the key text, nil when no key is bound
+// to an input action.
+int GetInputKeyText(lua_State* state) {
+    script_binding::check_args(state, "_BTL_GetInputKeyText",
+                               {arg_t::number, arg_t::number, arg_t::boolean, arg_t::boolean});
+    const std::optional<std::string> text = vessik::Interface::input_key_text(
+        script_binding::int_arg(state, 1), script_binding::int_arg(state, 2),
+        script_binding::boolean_arg(state, 3), script_binding::boolean_arg(state, 4));
+    return script_binding::push_string(state, text ? text->c_str() : nullptr);
+}
+
 constexpr script_function_t kBattleFunctions[] = {
     bind<"_BTL_Initialize", &Initialize>(),
     bind<"_BTL_InitFloor", &battle::_BTL_InitFloor>(),
@@ -160,6 +185,9 @@ constexpr script_function_t kBattleFunctions[] = {
     {"_BTL_LookPlayer", &LookPlayer},
     {"_BTL_LookBoss", &LookBoss},
     bind<"BTL_PreLoad", &PreLoad>(),
+    bind<"_BTL_SetOperationGuide", &SetOperationGuide>(),
+    bind<"BTL_IsOperationGuide", &IsOperationGuide>(),
+    {"_BTL_GetInputKeyText", &GetInputKeyText},
     bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
     bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
 };
