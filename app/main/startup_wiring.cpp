@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -61,6 +62,7 @@
 #include "battle/units/status_mark.h"
 #include "camp/core/camp_services.h"
 #include "camp/core/scenario_links.h"
+#include "camp/core/system.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -98,6 +100,8 @@
 #include "graphics/sprite_file.h"
 #include "graphics/sprite_player.h"
 #include "interface/actors/interface_reset.h"
+#include "interface/boxes/message_boxes.h"
+#include "interface/boxes/operation_guide.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -470,23 +474,41 @@ public:
     void reset_wheel_reference() override { ResetWheelAccumulator(); }
 };
 
-// The camp's notices and questions show in the scenario's top-level message
-// boxes until the screen interface's own boxes exist.
+// The camp's notices and questions are the screen interface's boxes, owned
+// by the running camp's core. Without a camp a notice is dismissed at once
+// and no question is asked.
 class camp_notice_box_t final : public vessik::camp::notice_box_i {
 public:
     void notice(const char* text, std::function<void()> closed) override {
-        vessik::ShowNotice(/*player=*/true, text, nullptr, [closed = std::move(closed)](int) {
+        const std::shared_ptr<vessik::camp::system_t> camp = vessik::camp::current_system().lock();
+        if (!camp) {
             if (closed) closed();
-        });
+            return;
+        }
+        vessik::Interface::open_notice_msgbox(
+            *camp, text != nullptr ? std::optional<std::string>(text) : std::nullopt,
+            std::move(closed));
     }
     bool query(const char* first, const char* second,
                std::function<void(bool yes)> answer) override {
-        // A question of one text (the growth menus') has no second line.
-        const std::string text = *second != '\0' ? std::string(first) + "\n" + second : first;
-        vessik::AskYesNo(
-            /*player=*/true, text,
-            [answer = std::move(answer)](int result) { answer(result == ::ui::kIdYes); });
+        const std::shared_ptr<vessik::camp::system_t> camp = vessik::camp::current_system().lock();
+        if (!camp) return false;
+        // The second text, when given, words the yes row.
+        const std::optional<std::string> yes_text =
+            second != nullptr && *second != '\0' ? std::optional<std::string>(second)
+                                                  : std::nullopt;
+        vessik::Interface::open_query_msgbox(*camp, first, yes_text, std::move(answer),
+                                             /*default_yes=*/true);
         return true;
+    }
+};
+
+// The scene drawing steps the screen interface's operation guides once a
+// frame: each fades on and draws, and the finished ones leave the list.
+class interface_items_t final : public scenario::interface_items_i {
+public:
+    void prune_interface_items() override {
+        vessik::Interface::step_operation_guides(app::frame_state().previous_time);
     }
 };
 
@@ -651,6 +673,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     set_title_menus(&toplevel_services);
     script_hooks::set_save_slots(&toplevel_services);
     scenario::set_slot_menus(&toplevel_services);
+    static interface_items_t interface_items;
+    scenario::set_interface_items(&interface_items);
     script_hooks::set_battle_script_api(&battle_functions());
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());

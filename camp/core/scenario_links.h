@@ -23,9 +23,9 @@ const core::seam_base_t& scenario_links_seam();
 
 // The boxes of the camp: a notice that tells the player something and runs
 // closed (may be empty) once it was dismissed, and a yes/no question of two
-// texts that hears the answer. The screen interface's boxes (owned by the
-// camp's core) are not built yet; the program's start-up registers the
-// scenario's top-level message boxes in their place.
+// texts (the question and the wording of its yes row, empty for the usual
+// one) that hears the answer. The program's start-up registers the screen
+// interface's boxes, owned by the camp's core.
 class notice_box_i {
 public:
     virtual ~notice_box_i() = default;

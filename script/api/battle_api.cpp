@@ -31,12 +31,16 @@
 #include "data/party_ops.h"
 #include "data/rescue_delivery.h"
 #include "data/script_vars.h"
+#include "interface/boxes/key_binding_texts.h"
+#include "interface/boxes/operation_guide.h"
 #include "interface/commands/implement.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 #include "script/script_binding.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include <lua.hpp>
 
@@ -158,6 +162,27 @@ int LookBoss(lua_State* state) {
 
 using std::int32_t;
 
+// (show, height ratio, fade seconds): the operation guide fades in at the
+// ratio of the free height, or every shown guide fades out.
+void SetOperationGuide(bool show, float y_ratio, double fade) {
+    vessik::Interface::set_operation_guide(show, y_ratio, fade);
+}
+
+bool IsOperationGuide() {
+    return vessik::Interface::is_operation_guide();
+}
+
+// (id, column, alone, first only) -> the key text, nil when no key is bound
+// to an input action.
+int GetInputKeyText(lua_State* state) {
+    script_binding::check_args(state, "_BTL_GetInputKeyText",
+                               {arg_t::number, arg_t::number, arg_t::boolean, arg_t::boolean});
+    const std::optional<std::string> text = vessik::Interface::input_key_text(
+        script_binding::int_arg(state, 1), script_binding::int_arg(state, 2),
+        script_binding::boolean_arg(state, 3), script_binding::boolean_arg(state, 4));
+    return script_binding::push_string(state, text ? text->c_str() : nullptr);
+}
+
 constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_GetReminiscence", &AlwaysFalse<int32_t>>(),
     bind<"_BTL_CarryReminiscence", &AlwaysFalse<int32_t, bool>>(),
@@ -228,6 +253,9 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_SetMutantRate", &NoEffect<double>>(),
     bind<"BTL_GetMutantLevel", &AlwaysZero<>>(),
     bind<"BTL_SetMutantLevel", &NoEffect<double>>(),
+    bind<"_BTL_SetOperationGuide", &SetOperationGuide>(),
+    bind<"BTL_IsOperationGuide", &IsOperationGuide>(),
+    {"_BTL_GetInputKeyText", &GetInputKeyText},
     bind<"BTL_HasRestore", &battle::BTL_HasRestore>(),
     bind<"BTL_RestoreData", &battle::BTL_RestoreData>(),
     bind<"BTL_GetDebugCameraAtX", &AlwaysZero<>>(),

@@ -75,6 +75,8 @@
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/footer.h"
 #include "interface/aura/auras.h"
+#include "interface/boxes/key_binding_texts.h"
+#include "interface/boxes/operation_guide.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/floor_drawer.h"
@@ -1556,6 +1558,14 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         }
         // The reward: the charm every reward draws, and the camera on the hero.
         EXPECT_TRUE(Logged("dungeon: reward 0, look true")) << LogText();
+        // The operation guide has faded in over its half second; the turn
+        // row's key is the hero's first command key.
+        EXPECT_TRUE(Logged("dungeon: turn key " +
+                           vessik::Interface::key_binding_text(313, 2, 0, false) + ", guide true"))
+            << LogText();
+        ASSERT_TRUE(vessik::Interface::is_operation_guide());
+        const vessik::Interface::manual_draw_t& guide = *vessik::Interface::operation_guides().back();
+        EXPECT_EQ(guide.alpha, 1.0);
         {
             std::size_t charms = 0;
             for (const auto& [cell, object] : system->lowers)
@@ -1757,6 +1767,17 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         EXPECT_GT(std::sqrt(square_sum / static_cast<double>(count) - mean * mean), 20.0)
             << "the floor's shape is seen";
         EXPECT_GT(edges, 3000u) << "the floor's walls are seen";
+        // The guide's header row covers the scene: hidden at once, the next
+        // frame shows what lay under it.
+        {
+            const app::content_rect_t area = app::content_rect();
+            const int cx = static_cast<int>(guide.x0 + guide.name_w / 2) - area.left;
+            const int cy = static_cast<int>(guide.y0 + guide.row_h / 2) - area.top;
+            vessik::Interface::set_operation_guide(false, 0.0f, 0.0);
+            const app::captured_picture_t without_guide = FrameAt(at += 1.0 / 30);
+            EXPECT_FALSE(vessik::Interface::is_operation_guide());
+            EXPECT_GT(solvenk::testing::ChangedPixels(picture, without_guide, cx, cy, 8), 200u);
+        }
 
         vessik::data::reset_game_data();
         EXPECT_EQ(vessik::battle::current_system(), nullptr) << "the reset releases the battle";

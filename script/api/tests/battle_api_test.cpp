@@ -12,6 +12,7 @@
 #include "data/data_store.h"
 #include "data/game_style.h"
 #include "data/script_vars.h"
+#include "interface/boxes/operation_guide.h"
 #include "script/api/tests/data_api_fixture.h"
 #include "script/lua_script.h"
 
@@ -51,7 +52,10 @@ const char* const kFunctions[] = {"_BTL_Initialize",
                                   "_BTL_LookPlayer",
                                   "BTL_PreLoad",
                                   "BTL_HasRestore",
-                                  "BTL_RestoreData"};
+                                  "BTL_RestoreData",
+                                  "_BTL_SetOperationGuide",
+                                  "BTL_IsOperationGuide",
+                                  "_BTL_GetInputKeyText"};
 
 class BattleApiTest : public script_testing::DataApiFixture {
 protected:
@@ -173,6 +177,31 @@ TEST_F(BattleApiTest, TheRestoreFunctionsAnswerWhetherASavedBattleWaitsAndWasReb
     EXPECT_NE(ErrorOf("BTL_RestoreData(1)")
                   .find("error in function 'BTL_RestoreData'.\n     argument #1 is 'number'; "
                         "'[no object]' expected."),
+              std::string::npos);
+}
+
+TEST_F(BattleApiTest, ScriptsShowAndHideTheOperationGuideAndReadKeyTexts) {
+    namespace Interface = vessik::Interface;
+    Interface::reset_operation_guides_for_testing();
+    EXPECT_EQ(Eval("tostring(BTL_IsOperationGuide())"), "false");
+    ASSERT_TRUE(Run("_BTL_SetOperationGuide(true, 0.25, 0)"));
+    EXPECT_EQ(Eval("tostring(BTL_IsOperationGuide())"), "true");
+    ASSERT_EQ(Interface::operation_guides().size(), 1u);
+    EXPECT_EQ(Interface::operation_guides()[0]->alpha, 1.0) << "no fade: shown at once";
+    ASSERT_TRUE(Run("_BTL_SetOperationGuide(false, 0, 0)"));
+    EXPECT_EQ(Eval("tostring(BTL_IsOperationGuide())"), "false");
+    EXPECT_NE(ErrorOf("_BTL_SetOperationGuide('x', 0, 0)").find("argument #1"), std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_SetOperationGuide(true, 'a', 0)").find("argument #2"),
+              std::string::npos);
+    Interface::reset_operation_guides_for_testing();
+
+    // Nothing is bound to input action 4 by default: nil, not an empty text.
+    EXPECT_EQ(Eval("tostring(_BTL_GetInputKeyText(4, 2, false, false))"), "nil");
+    EXPECT_EQ(Eval("type(_BTL_GetInputKeyText(2, 2, false, false))"), "string");
+    EXPECT_EQ(Eval("_BTL_GetInputKeyText(1200, 2, true, false)"), "-") << "no such operation";
+    EXPECT_NE(ErrorOf("_BTL_GetInputKeyText(1006, 2, 1, false)").find("argument #3"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_GetInputKeyText('a', 2, true, false)").find("argument #1"),
               std::string::npos);
 }
 
