@@ -3,8 +3,8 @@
 // objects, the sub-orders scheduled in its timeline and the timing record
 // the timeline builds. The turn logic constructs it and the emitters fill it.
 //
-// The timeline that plays the order comes with the act playback; until then
-// play does nothing.
+// Playing the order lays the action out on its timeline
+// (battle/acts/action_timeline.h).
 #pragma once
 
 #include <array>
@@ -131,7 +131,7 @@ public:
              std::uint8_t voice_timing, const user_t& user, bool voice_always);
     ~action_t() override;
 
-    void play(act_builder_t&) override {}
+    void play(act_builder_t& builder) override;
     // hit_level 2 or more.
     bool has_hit() const { return hit_level >= 2; }
     // The skill copy read as a record.

@@ -5,8 +5,9 @@
 // combining of two units. The battle logic and the emitters build them and
 // append them to the action's `suborders`; each is played once.
 //
-// Their presentation (play, play_at) comes with the act playback; until
-// then playing one attaches nothing. The timing kinds' delays are here.
+// The timed family (timing_suborder_t and its kin) hangs its commands after
+// the action's shared wait of its moment. The other sub-orders' presentation
+// comes with their own steps; until then playing one attaches nothing.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +45,9 @@ template <>
 class timing_suborder_t<0> : public suborder_t {
 public:
     explicit timing_suborder_t(std::int32_t timing) : timing(timing) {}
-    // Hangs play_at's commands after the action's shared wait for the
-    // timing's delay; the shared waits come with the act playback, and
-    // until then nothing is attached.
-    void play(Interface::interface_t&, timing_pair_t&, const times_t&) override {}
+    // Hangs play_at's commands after the second sequence's shared wait for
+    // the timing's delay.
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     virtual void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) = 0;
 
     std::int32_t timing;
@@ -62,7 +62,7 @@ class show_log_t<0> : public timing_suborder_t<0> {
 public:
     // `serial` is the show-log counter now.
     show_log_t(basic_string_t<char> text, std::weak_ptr<void> owner, std::int32_t timing = 0);
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 
     std::uint64_t serial = 0;
     basic_string_t<char> text;
@@ -86,7 +86,7 @@ class discard_object_t<0> : public timing_suborder_t<0> {
 public:
     explicit discard_object_t(std::shared_ptr<void> object, std::int32_t timing = 0)
         : timing_suborder_t<0>(timing), object(std::move(object)) {}
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 
     std::shared_ptr<void> object;
 };
@@ -107,7 +107,7 @@ class discard_objects_t<0> : public timing_suborder_t<0> {
 public:
     explicit discard_objects_t(std::vector<std::shared_ptr<void>> objects, std::int32_t timing = 0)
         : timing_suborder_t<0>(timing), objects(std::move(objects)) {}
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 
     std::vector<std::shared_ptr<void>> objects;
 };
@@ -127,7 +127,7 @@ template <>
 class burn_item_t<0> : public timing_suborder_t<0> {
 public:
     explicit burn_item_t(std::int32_t timing = 0) : timing_suborder_t<0>(timing) {}
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 
     std::int32_t alt_style = 0;  // non-zero: pop-up style 2, else 1
     stratum::point_t cell;
@@ -163,7 +163,7 @@ template <>
 class shows_so<0> : public show_hide_so<show_entry_t> {
 public:
     explicit shows_so(std::int32_t timing = 0) : show_hide_so(timing) {}
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 };
 
 template <int N>
@@ -179,7 +179,7 @@ template <>
 class hides_so<0> : public show_hide_so<hide_entry_t> {
 public:
     explicit hides_so(std::int32_t timing = 0) : show_hide_so(timing) {}
-    void play_at(Interface::interface_t&, const driver::node_ptr&) override {}
+    void play_at(Interface::interface_t& ui, const driver::node_ptr& wait) override;
 };
 
 template <int N>

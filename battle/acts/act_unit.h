@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "battle/units/unit_values.h"
+#include "core/driver.h"
 #include "data/held_record.h"
 #include "data/passive_table.h"
 #include "data/unit_record.h"
@@ -28,7 +29,15 @@ namespace vessik::battle::unit {
 class unit_t;
 }
 
+namespace vessik::Interface {
+class interface_t;
+}
+
 namespace vessik::battle::act {
+
+class action_t;
+struct times_t;
+struct timing_pair_t;
 
 // A cell rectangle, ends exclusive.
 using rect_t = stratum::rect_t;
@@ -151,6 +160,15 @@ public:
     unit_t& operator=(const unit_t&) = default;
     unit_t& operator=(unit_t&&) noexcept = default;
     ~unit_t() override = default;
+
+    // The unit's result display in an action's timeline, at after_hit less
+    // the skill's lead (battle/acts/act_unit_display.cpp); false when it has
+    // nothing to show.
+    virtual bool schedule(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times,
+                          const action_t& action);
+    // The HP change display after `after`, which moves on past it.
+    virtual bool show(Interface::interface_t& ui, driver::node_ptr& after, const action_t& action,
+                      double lead);
 
     // 0 none, 1 defeated, kFateRemoved removed without a defeat.
     std::int32_t fate = 0;
@@ -276,6 +294,12 @@ public:
     ~subject_t() override = default;
 
     bool has_crash_record() const override { return static_cast<bool>(crash_record); }
+    // The crash damage it caused, its HP change, its MP, HUD and DP changes,
+    // a no-effect pop-up and its reaction voice.
+    bool schedule(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times,
+                  const action_t& action) override;
+    bool show(Interface::interface_t& ui, driver::node_ptr& after, const action_t& action,
+              double lead) override;
     bool is_hit() const { return hit_result >= 2; }
     bool is_strong_hit() const { return hit_result >= 3; }
 

@@ -13,6 +13,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_helpers.h"
+#include "battle/acts/act_suborders.h"
 #include "interface/actions/sustained_actor_command.h"
 #include "interface/tests/commands/scene_passes.h"
 
@@ -220,6 +221,47 @@ TEST_F(ActBuilderTest, TheEndPushesAPendingLookAfterAllChainsAndReleasesTheWarpT
     { act::act_builder_t idle(ui); }
     EXPECT_TRUE(ui.kinds.empty());
     EXPECT_TRUE(ui.driver_a().empty());
+}
+
+TEST_F(ActBuilderTest, TimedSubOrdersShareOneWaitPerMoment) {
+    act::times_t times(0.2, 0.4, 0.5, 0.6, 0);
+    act::timing_pair_t pair{{{}, &ui, ui.driver_b().push(ui.wait_time(0.0))},
+                            {{}, &ui, ui.driver_b().push(ui.wait_time(0.0))}};
+    auto object = [] { return std::make_shared<int>(0); };
+    std::vector<std::weak_ptr<void>> held;
+    std::vector<std::unique_ptr<act::suborder_t>> suborders;
+    for (const std::int32_t timing : {0, 9, 7, 8}) {
+        auto made = object();
+        held.push_back(made);
+        suborders.push_back(std::make_unique<act::discard_object_t<0>>(made, timing));
+    }
+    for (auto& suborder : suborders) suborder->play(ui, pair, times);
+    EXPECT_EQ(pair.second.waits.size(), 3u) << "kinds 0 and 9 share the wait of 0.0";
+    EXPECT_TRUE(pair.first.waits.empty()) << "sub-orders use the second sequence";
+
+    Passes(2);
+    EXPECT_TRUE(held[0].expired() && held[1].expired());
+    int passes = 2;
+    while (!held[2].expired() && passes < 100) {
+        EXPECT_FALSE(held[3].expired()) << "never before motion_end";
+        Passes(1);
+        ++passes;
+    }
+    EXPECT_GE(passes, 12) << "0.6 s at 0.05 s a pass";
+    EXPECT_FALSE(held[3].expired()) << "1/30 s after motion_end";
+    Passes(1);
+    EXPECT_TRUE(held[3].expired());
+
+    // Fades whose watched objects expired push nothing.
+    act::timing_pair_t fresh{{{}, &ui, ui.driver_b().push(ui.wait_time(1.0))},
+                             {{}, &ui, ui.driver_b().push(ui.wait_time(1.0))}};
+    act::shows_so<0> shows;
+    shows.entries.push_back({kOne, std::weak_ptr<void>(object())});
+    shows.play(ui, fresh, times);
+    act::hides_so<0> hides;
+    hides.entries.push_back({kOne, 0.5, std::weak_ptr<void>(object())});
+    hides.play(ui, fresh, times);
+    EXPECT_TRUE(act::suborder_timing_wait(fresh.second, 0.0)->successors().empty());
 }
 
 }  // namespace
