@@ -494,9 +494,9 @@ public:
         const std::shared_ptr<vessik::camp::system_t> camp = vessik::camp::current_system().lock();
         if (!camp) return false;
         // The second text, when given, words the yes row.
-        const std::optional<std::string> yes_text =
-            second != nullptr && *second != '\0' ? std::optional<std::string>(second)
-                                                  : std::nullopt;
+        const std::optional<std::string> yes_text = second != nullptr && *second != '\0'
+                                                        ? std::optional<std::string>(second)
+                                                        : std::nullopt;
         vessik::Interface::open_query_msgbox(*camp, first, yes_text, std::move(answer),
                                              /*default_yes=*/true);
         return true;

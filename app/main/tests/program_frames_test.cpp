@@ -1564,7 +1564,8 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                            vessik::Interface::key_binding_text(313, 2, 0, false) + ", guide true"))
             << LogText();
         ASSERT_TRUE(vessik::Interface::is_operation_guide());
-        const vessik::Interface::manual_draw_t& guide = *vessik::Interface::operation_guides().back();
+        const vessik::Interface::manual_draw_t& guide =
+            *vessik::Interface::operation_guides().back();
         EXPECT_EQ(guide.alpha, 1.0);
         {
             std::size_t charms = 0;
