@@ -11,6 +11,7 @@
 #include "interface/actors/actor.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/command_nodes.h"
+#include "interface/commands/hud_kind_nodes.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/kind_rows.h"
 #include "interface/commands/waits.h"
@@ -259,6 +260,7 @@ driver::node_ptr interface_t::make_node(command_t command) {
                 preloaded.preload_list(ids);
             });
         default:
+            if (driver::node_ptr node = make_hud_kind_node(*this, command)) return node;
             return std::make_shared<accepted_node_t>(std::move(command));
     }
 }
