@@ -252,6 +252,7 @@ bool StartFonts() {
 }
 
 void ReleaseFonts() {
+    vessik::Interface::release_operation_guides();
     CMenu::ReleaseDefaultFrame();
     RemoveDeviceBalloons();
     ReleaseOverlayFont();
@@ -342,6 +343,9 @@ public:
         std::lock_guard lock(D3DLock);
         if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
         DrawPlanesAfterScene();
+        // The operation guides go over whatever process is on top: the
+        // scenario's scene or the battle.
+        vessik::Interface::step_operation_guides(app::frame_state().previous_time);
     }
 };
 
@@ -503,13 +507,11 @@ public:
     }
 };
 
-// The scene drawing steps the screen interface's operation guides once a
-// frame: each fades on and draws, and the finished ones leave the list.
+// The scene drawing drops the operation guides that have finished; the
+// overlay after the top process steps and draws the others.
 class interface_items_t final : public scenario::interface_items_i {
 public:
-    void prune_interface_items() override {
-        vessik::Interface::step_operation_guides(app::frame_state().previous_time);
-    }
+    void prune_interface_items() override { vessik::Interface::prune_operation_guides(); }
 };
 
 // The program's start-up and shut-down steps, each a direct call into the

@@ -18,6 +18,7 @@
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/preloaded_figures.h"
 #include "interface/commands/camera_follow.h"
+#include "interface/commands/camera_targets.h"
 #include "interface/commands/marked_set.h"
 #include "interface/commands/services.h"
 #include "interface/hud/cockpit.h"
@@ -101,6 +102,9 @@ public:
     bool is_following() const { return camera_follow_->is_following(); }
     void follow_step() { camera_follow_->follow_step(); }
     const camera_follow_t& camera_follow() const { return *camera_follow_; }
+    // The look target and the parameter overrides of the camera commands
+    // (interface/commands/scene_kind_nodes.h).
+    camera_targets_t camera_targets;
 
     // Lights the scene with `light` in its first free slot for as long as
     // `owner` lives, fading in over `fade_in` seconds from black and out over
