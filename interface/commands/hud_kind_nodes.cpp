@@ -12,6 +12,7 @@
 #include "interface/actors/actor_registry.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "interface/shapes/pops.h"
 
 namespace vessik::Interface {
 namespace {
@@ -107,6 +108,21 @@ driver::node_ptr make_hud_kind_node(interface_t& ui, command_t& command) {
                 [&cockpit, index = static_cast<std::uint32_t>(ints[0]), immediate = command.flag] {
                     cockpit.set_miasma(index, immediate);
                 });
+        case command_kind_t::pop_any:
+        case command_kind_t::pop_any_at: {
+            // The youkon pop shows image 1014; an item's pop the image of
+            // its id's kind nibble after 1015 (1015 for no item).
+            std::int32_t image = 1014;
+            if (command.kind == command_kind_t::pop_any)
+                image =
+                    1015 + (ints[0] == 0 ? 0 : (static_cast<std::uint32_t>(ints[0]) >> 20) & 15);
+            return ui.callback([&implement, image,
+                                cell = stratum::point_t{static_cast<std::int32_t>(reals[0]),
+                                                        static_cast<std::int32_t>(reals[1])}] {
+                if (core::core_t* core = implement.core())
+                    pop_image(*core, cell, std::make_shared<image_shape_t>(*core, image));
+            });
+        }
         case command_kind_t::keep_alive:
             // What the command keeps dies when it runs, unless held elsewhere.
             return ui.callback([kept = std::move(command.data)]() mutable { kept.reset(); });

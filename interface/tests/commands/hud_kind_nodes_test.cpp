@@ -16,6 +16,7 @@
 #include "interface/hud/mp_drawer.h"
 #include "interface/hud/tp_drawer.h"
 #include "interface/hud/valet_relocater.h"
+#include "interface/shapes/pops.h"
 #include "interface/tests/hud/party_panels_fixture.h"
 #include "ui/image_text.h"
 
@@ -157,6 +158,26 @@ TEST_F(HudKindsTest, ACaptionShowsWhileItsCellLives) {
     EXPECT_EQ(queue[0].lines[0], std::optional<std::string>("B1"));
     EXPECT_FALSE(queue[0].lines[1].has_value());
     EXPECT_EQ(queue[0].owner.lock(), cell);
+}
+
+TEST_F(HudKindsTest, PopRowsPopTheirPictureAtTheRecordedCell) {
+    struct case_t {
+        command_kind_t kind;
+        std::int32_t id;
+        std::int32_t image;
+    };
+    for (const case_t& c : {case_t{command_kind_t::pop_any, 0, 1015},
+                            case_t{command_kind_t::pop_any, 0x02300001, 1018},
+                            case_t{command_kind_t::pop_any_at, 0, 1014}}) {
+        ui_->push(role_t::command, Recorded(c.kind, {c.id}, {4.0, 6.0}));
+        const auto* pop =
+            dynamic_cast<const Interface::pop_any_t*>(core_->suicide_list().back().get());
+        ASSERT_NE(pop, nullptr) << c.id;
+        const auto* image = dynamic_cast<const Interface::image_shape_t*>(pop->shape().get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->image_id(), c.image) << c.id;
+        EXPECT_EQ(image->box().alpha, 0.0) << "the standard pop fades in";
+    }
 }
 
 TEST_F(HudKindsTest, TpCountsAsAPercentageAgainstTheConfiguredThreshold) {
