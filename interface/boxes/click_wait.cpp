@@ -60,6 +60,9 @@ void click_wait_t::on_suicide(bool by_teardown) {
 }
 
 void click_wait_t::close(const inputter::state_t& state, const char* sound) {
+    // Not built yet: the acknowledgement of the click on the core's pointer
+    // record (its flag, 0.25 s timer and target flag), which that record
+    // does not keep yet. Consuming the input is all that is done.
     state.consume();
     PlaySoundByName(sound, 1.0f);
     owner_.defer_release(shared_from_this());
