@@ -30,6 +30,7 @@
 #include "data/script_vars.h"
 #include "data/valet_ops.h"
 #include "data/valet_records.h"
+#include "interface/boxes/message_boxes.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/player/system_flags.h"
 #include "scenario/player/toplevel_host.h"
@@ -277,8 +278,14 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
                                       "camp_barn_distribute.png");
         for (int row = 0; row < 3; ++row) Press(at, 0x50, 0x28);
         Press(at, 0x1C, 0x0D);
-        ASSERT_TRUE(RunUntil(at, [] { return !vessik::toplevel_menu_stack().empty(); }))
-            << LogText();
+        // The commit asks its question in a box on the camp's core.
+        ASSERT_TRUE(RunUntil(at, [] {
+            const auto camp = vessik::camp::current_system().lock();
+            if (!camp) return false;
+            for (const auto& node : camp->suicide_list())
+                if (dynamic_cast<const vessik::Interface::query_msgbox_t*>(node.get())) return true;
+            return false;
+        })) << LogText();
         distribute.reset();
         const std::size_t flashes = app::toplevel_draw_count();
         Press(at, 0x15, 'Y');
