@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/window_display.h"
 
