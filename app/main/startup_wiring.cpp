@@ -252,7 +252,6 @@ bool StartFonts() {
 }
 
 void ReleaseFonts() {
-    vessik::Interface::release_operation_guides();
     CMenu::ReleaseDefaultFrame();
     RemoveDeviceBalloons();
     ReleaseOverlayFont();
@@ -343,9 +342,6 @@ public:
         std::lock_guard lock(D3DLock);
         if (frame_device() != nullptr) frame_device()->SetAlphaBlend();
         DrawPlanesAfterScene();
-        // The operation guides go over whatever process is on top: the
-        // scenario's scene or the battle.
-        vessik::Interface::step_operation_guides(app::frame_state().previous_time);
     }
 };
 
@@ -507,11 +503,13 @@ public:
     }
 };
 
-// The scene drawing drops the operation guides that have finished; the
-// overlay after the top process steps and draws the others.
+// The scene drawing steps the screen interface's operation guides once a
+// frame: each fades on and draws, and the finished ones leave the list.
 class interface_items_t final : public scenario::interface_items_i {
 public:
-    void prune_interface_items() override { vessik::Interface::prune_operation_guides(); }
+    void prune_interface_items() override {
+        vessik::Interface::step_operation_guides(app::frame_state().previous_time);
+    }
 };
 
 // The program's start-up and shut-down steps, each a direct call into the
@@ -616,6 +614,9 @@ public:
         // The battle hands its resources to the script when it goes: it
         // goes while the state is still open.
         vessik::battle::_BTL_Release();
+        // The scripts' operation guides hold fonts and textures, which go
+        // before the device; no script can show one from here on.
+        vessik::Interface::release_operation_guides();
         vessik::script::unregister_core_script_host();
         DestroyScriptHost();
     }

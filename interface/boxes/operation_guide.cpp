@@ -266,12 +266,6 @@ void step_operation_guides(double now) {
     });
 }
 
-void prune_operation_guides() {
-    std::erase_if(guides(), [](const std::shared_ptr<manual_draw_t>& guide) {
-        return guide == nullptr || (!guide->showing && !guide->fading);
-    });
-}
-
 const std::vector<std::shared_ptr<manual_draw_t>>& operation_guides() {
     return guides();
 }

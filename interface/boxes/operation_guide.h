@@ -94,12 +94,10 @@ bool is_operation_guide();
 // `now` (seconds), dropping finished ones; the scene drawing calls it once a
 // frame.
 void step_operation_guides(double now);
-// Drops the finished guides (neither showing nor fading) without drawing.
-void prune_operation_guides();
 // The guides of the list, oldest first.
 const std::vector<std::shared_ptr<manual_draw_t>>& operation_guides();
-// Drops every guide. The program's font release calls it first: a guide
-// holds its fonts, which must not outlive the font cache.
+// Drops every guide with its lines, fonts and backdrop; the shut-down calls
+// it before the fonts and the graphics device go.
 void release_operation_guides();
 
 }  // namespace vessik::Interface

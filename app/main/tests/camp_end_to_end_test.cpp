@@ -30,14 +30,13 @@
 #include "data/script_vars.h"
 #include "data/valet_ops.h"
 #include "data/valet_records.h"
-#include "interface/boxes/message_boxes.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/player/system_flags.h"
-#include "scenario/player/toplevel_host.h"
 #include "scenario/saves/save_game.h"
 #include "scenario/saves/slot_table.h"
 #include "scenario/title/title_screen.h"
 #include "ui/frame_menu.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -277,14 +276,12 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
         solvenk::testing::SaveTestPng(grid.pixels.data(), grid.width, grid.height,
                                       "camp_barn_distribute.png");
         for (int row = 0; row < 3; ++row) Press(at, 0x50, 0x28);
+        // The confirmation is the camp's question box, in front of the grid.
+        const menu2::CWidget* grid_widget = menu2::CWidgets::GetInstance().Top();
         Press(at, 0x1C, 0x0D);
-        // The commit asks its question in a box on the camp's core.
-        ASSERT_TRUE(RunUntil(at, [] {
-            const auto camp = vessik::camp::current_system().lock();
-            if (!camp) return false;
-            for (const auto& node : camp->suicide_list())
-                if (dynamic_cast<const vessik::Interface::query_msgbox_t*>(node.get())) return true;
-            return false;
+        ASSERT_TRUE(RunUntil(at, [&] {
+            const menu2::CWidget* top = menu2::CWidgets::GetInstance().Top();
+            return top != nullptr && top != grid_widget;
         })) << LogText();
         distribute.reset();
         const std::size_t flashes = app::toplevel_draw_count();

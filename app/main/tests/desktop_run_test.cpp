@@ -132,10 +132,15 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
 
     // F1: the text editor takes the game's place in its window, which takes
-    // the editor's title; the typing goes to the editor.
+    // the editor's title; the typing goes to the editor. F1 is pressed once,
+    // with the keyboard on the game: it toggles, and a second press that a
+    // slow game reads after the first would reach the editor and ask to go
+    // back to the game.
     const std::string editor_title = Utf8(L"無題 - メモ帳");
-    ASSERT_TRUE(PressInGameUntil(
-        game, "F1", [&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
+    FocusGame(game);
+    XDo("key F1");
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }))
+        << "F1 did not bring the editor";
     // The keyboard comes back from the game inside to the top level, for the
     // editor; keys typed before that would still reach the game.
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
