@@ -14,7 +14,6 @@
 #include "interface/commands/hud_kind_nodes.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/kind_rows.h"
-#include "interface/commands/scene_kind_nodes.h"
 #include "interface/commands/waits.h"
 
 namespace vessik::Interface {
@@ -262,7 +261,6 @@ driver::node_ptr interface_t::make_node(command_t command) {
             });
         default:
             if (driver::node_ptr node = make_hud_kind_node(*this, command)) return node;
-            if (driver::node_ptr node = make_scene_kind_node(*this, command)) return node;
             return std::make_shared<accepted_node_t>(std::move(command));
     }
 }
