@@ -39,8 +39,7 @@ constexpr int kRowsPerMotion = 40;
 // One motion's 40 rows: four phase rows, each followed by nine steps that
 // alternate a sound, a damage on a hit and a hit mark.
 std::string MotionRows() {
-    static const char* const kPhases[] = {"[256, 0.0]", "[512, 0.0]", "[1024, 0.0]",
-                                          "[2048, 0.1]"};
+    static const char* const kPhases[] = {"[256, 0.0]", "[512, 0.0]", "[1024, 0.0]", "[2048, 0.1]"};
     static const char* const kSteps[] = {"[3, \"ef014\", 1.0]", "[65538, 1, 0]", "[4, 52]"};
     std::string rows = "\"ATTACK0\"";
     for (const char* phase : kPhases) {
@@ -101,8 +100,8 @@ act::subject_t Subject(std::uint32_t id) {
 }
 
 std::shared_ptr<act::action_t> Action(std::uint32_t user, int subjects, int suborders) {
-    auto action = std::make_shared<act::action_t>(nullptr, info::skillinf_t{}, 0, 0, User(user),
-                                                  false);
+    auto action =
+        std::make_shared<act::action_t>(nullptr, info::skillinf_t{}, 0, 0, User(user), false);
     action->motion_id = kMotionId;
     action->hit_level = 2;
     for (int k = 0; k < subjects; ++k)
