@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/volume_limit_level.h"
+
 namespace {
 
 // 100 × 33.2 as a double product (3320.0000000000005): the factor is kept

@@ -24,10 +24,6 @@ std::int32_t AddVolumeLimit(double level, bool music, bool sound);
 // Removes a limit; the levels follow at the next UpdateVolumeLimits.
 void RemoveVolumeLimit(std::int32_t id);
 
-// Moves limit `id` to `level` (clamped to 0..1); nothing for an unknown id.
-// Any thread.
-void SetVolumeLimitLevel(std::int32_t id, double level);
-
 struct VolumeLimitFlags {
     bool music_limited;
     bool sound_limited;

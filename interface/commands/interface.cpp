@@ -267,9 +267,8 @@ driver::node_ptr interface_t::make_node(command_t command) {
             });
         // The screen effects of the cockpit.
         case command_kind_t::alert:
-            return callback([&cockpit = implement_->cockpit(), on = command.flag] {
-                cockpit.show_alert(on);
-            });
+            return callback(
+                [&cockpit = implement_->cockpit(), on = command.flag] { cockpit.show_alert(on); });
         case command_kind_t::anacoustic:
             return callback([&cockpit = implement_->cockpit(), on = command.flag] {
                 cockpit.show_silence(on);
@@ -279,14 +278,15 @@ driver::node_ptr interface_t::make_node(command_t command) {
                              index = static_cast<std::uint32_t>(command.ints[0]),
                              immediate = command.flag] { cockpit.set_miasma(index, immediate); });
         case command_kind_t::loss:
-            return callback([&cockpit = implement_->cockpit(), on = command.ints[0] != 0,
-                             immediate = command.ints[1] != 0] { cockpit.set_loss(on, immediate); });
+            return callback(
+                [&cockpit = implement_->cockpit(), on = command.ints[0] != 0,
+                 immediate = command.ints[1] != 0] { cockpit.set_loss(on, immediate); });
         case command_kind_t::darkness:
             // The floor's own darkness is request 1.
-            return callback([&cockpit = implement_->cockpit(),
-                             level = static_cast<float>(command.reals[0])] {
-                cockpit.set_darkness(1, level);
-            });
+            return callback(
+                [&cockpit = implement_->cockpit(), level = static_cast<float>(command.reals[0])] {
+                    cockpit.set_darkness(1, level);
+                });
         default:
             return std::make_shared<accepted_node_t>(std::move(command));
     }

@@ -28,7 +28,7 @@ struct class_shape_t {
 // By size class 0 to 4: the base radius in design pixels, the radii's
 // factors and the centre's height as a share of the frame.
 constexpr class_shape_t kShapes[] = {
-    {80.0, 1.0f, 1.0f, 0.43f},     {140.0, 1.0f, 1.0f, 0.4475f}, {200.0, 1.1f, 0.966f, 0.465f},
+    {80.0, 1.0f, 1.0f, 0.43f},      {140.0, 1.0f, 1.0f, 0.4475f}, {200.0, 1.1f, 0.966f, 0.465f},
     {260.0, 1.2f, 0.933f, 0.4825f}, {320.0, 1.3f, 0.9f, 0.5f},
 };
 
@@ -63,8 +63,8 @@ scope_shape_t scope_shape(std::int32_t size_class, double frame_scale) {
 }
 
 std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32_t left,
-                                          std::int32_t top, std::int32_t right,
-                                          std::int32_t bottom, float offset_x, float offset_y) {
+                                          std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                          float offset_x, float offset_y) {
     const float cx =
         static_cast<float>(left) + static_cast<float>(right - left) * shape.ratio_x + offset_x;
     const float cy =
@@ -80,15 +80,16 @@ std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32
     std::array<scope_vertex_t, 16> mesh{};
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            mesh[4 * row + column] = {xs[column], ys[row], 0.0f, 1.0f, 0u,
-                                      column < 2 ? 0.0f : 1.0f, row < 2 ? 0.0f : 1.0f};
+            mesh[4 * row + column] = {
+                xs[column],           ys[row], 0.0f, 1.0f, 0u, column < 2 ? 0.0f : 1.0f,
+                row < 2 ? 0.0f : 1.0f};
         }
     }
     return mesh;
 }
 
-scope_t::scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core,
-                 std::int32_t size_class, bool instant)
+scope_t::scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core, std::int32_t size_class,
+                 bool instant)
     : size_class_(size_class),
       visibility_(instant ? 1.0 : 0.0),
       shape_(scope_shape(size_class, app::screen_scale())),

@@ -43,8 +43,8 @@ scope_shape_t scope_shape(std::int32_t size_class, double frame_scale);
 // The 16 vertices of the grid, 4 a row, for the frame `left`..`bottom`
 // with the hole's centre moved by (offset_x, offset_y).
 std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32_t left,
-                                          std::int32_t top, std::int32_t right,
-                                          std::int32_t bottom, float offset_x, float offset_y);
+                                          std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                          float offset_x, float offset_y);
 
 class scope_t : public suicider::node_t, public draw::node_t, public advancer::node_t {
 public:

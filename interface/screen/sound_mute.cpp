@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/shell_sound.h"
+#include "app/volume_limit_level.h"
 #include "app/volume_scale.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"

@@ -32,8 +32,7 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         WriteFile("sound\\ef026.wav", audio_test::MakeWave(std::vector<std::uint8_t>(kCallBytes)));
-        WriteFile("sound\\sc700.wav",
-                  audio_test::MakeWave(std::vector<std::uint8_t>(kAlarmBytes)));
+        WriteFile("sound\\sc700.wav", audio_test::MakeWave(std::vector<std::uint8_t>(kAlarmBytes)));
         effective_volumes().music = 10000;
     }
     void TearDown() override {
