@@ -36,10 +36,11 @@ protected:
         effective_volumes().music = 10000;
     }
     void TearDown() override {
-        Interface::reset_fade_out_for_testing();
         implement_.reset();
         core_.reset();
         vessik::core::reset_scene_core_for_testing();
+        // After the scene: a sign that goes hands its alarm to the list.
+        Interface::reset_fade_out_for_testing();
         app::main_window_state().quitting = false;
         AudioTest::TearDown();
     }
