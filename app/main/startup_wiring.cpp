@@ -59,6 +59,7 @@
 #include "battle/system/lifecycle.h"
 #include "battle/system/save_services.h"
 #include "battle/system/screen_settle.h"
+#include "battle/driver/camp_facility.h"
 #include "battle/units/status_mark.h"
 #include "camp/core/camp_services.h"
 #include "camp/core/scenario_links.h"
@@ -444,6 +445,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The battle's.
         &vessik::data::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
+        &vessik::battle::camp_facility_seam(),
         &vessik::battle::skill_resolver_seam(),
         &vessik::battle::ai_evaluators_seam(),
         &vessik::battle::save_services_seam(),
