@@ -16,15 +16,15 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
-#include "interface/commands/implement.h"
-#include "interface/hud/cockpit.h"
 #include "core/input_device.h"
-#include "graphics/scene_3d_layer.h"
 #include "core/key_assignment.h"
 #include "core/skip_input.h"
 #include "data/data_store.h"
 #include "data/key_input.h"
 #include "data/script_vars.h"
+#include "graphics/scene_3d_layer.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
 #include "platform/win/window_messages.h"
 
 namespace vessik::battle {
@@ -110,8 +110,7 @@ void main_t::consume_input(const inputter::state_t& state, bool play_sound) {
     check_events(state);
 }
 
-bool main_t::open_window(const inputter::state_t& state,
-                         const std::weak_ptr<const void>& node) {
+bool main_t::open_window(const inputter::state_t& state, const std::weak_ptr<const void>& node) {
     if (node.expired()) return false;
     open_windows_.push_back(node);
     consume_input(state, true);
@@ -369,8 +368,7 @@ void main_t::pick_ground(const inputter::state_t& state) {
 void main_t::open_facility(const inputter::state_t& state, int kind, int param) {
     camp_facility_i* facility = camp_facility();
     const std::weak_ptr<const void> window =
-        facility != nullptr ? facility->make_facility(kind, param)
-                            : std::weak_ptr<const void>{};
+        facility != nullptr ? facility->make_facility(kind, param) : std::weak_ptr<const void>{};
     if (!open_window(state, window)) PlaySoundByName("se003", 1.0f, 0.0f);
 }
 

@@ -126,8 +126,7 @@ private:
     void discard_latches();
     // A latched value at most the latch window old, in the player's phase
     // with the input still available; cleared when taken.
-    std::optional<std::int32_t> take_latched(const inputter::state_t& state,
-                                             input_latch_t& latch);
+    std::optional<std::int32_t> take_latched(const inputter::state_t& state, input_latch_t& latch);
     // The queued uses, the plan and the catching up: true when a request
     // ran a turn or must wait for the presentation.
     bool work_off_requests(const inputter::state_t& state);

@@ -40,8 +40,7 @@ std::weak_ptr<const void> show_loss(main_t& driver) {
     const std::weak_ptr<main_t> weak_driver = driver.weak_from_this();
     std::weak_ptr<const void> window;
     if (driver.quiet_end) {
-        ui.driver_b().push_after_all(
-            ui.callback([weak_driver] { remove_driver(weak_driver); }));
+        ui.driver_b().push_after_all(ui.callback([weak_driver] { remove_driver(weak_driver); }));
     } else {
         // The box opens once every running chain has ended; the driver waits
         // on the token, which the box keeps until the answer.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-
 namespace vessik::battle {
 
 class main_t;

@@ -21,9 +21,14 @@ void start_floor(system_t& system) {
                                /*instant=*/true, /*refresh=*/false);
             if (!acts.empty()) {
                 act::play_orders(system.ui(), acts);
+                // The command container runs until it is empty; its chains
+                // may wait on the second container's, which runs alongside.
                 // A presentation that never ends must not hold the start.
+                Interface::interface_t& ui = system.ui();
                 int rounds = 0;
-                while (system.ui().driver_a().drive(kOpeningRound)) {
+                while (!ui.driver_a().empty()) {
+                    ui.driver_a().drive(kOpeningRound);
+                    ui.driver_b().drive(kOpeningRound);
                     if (++rounds < kOpeningRounds) continue;
                     LOG::get_logstream() << "battle: the opening view still runs after "
                                          << kOpeningRounds * kOpeningRound << " s" << log_endl;

@@ -3,8 +3,7 @@
 
 namespace vessik::battle {
 
-std::int32_t pad_shortcut_slot(unsigned modifier,
-                               const std::function<bool(int button)>& pressed) {
+std::int32_t pad_shortcut_slot(unsigned modifier, const std::function<bool(int button)>& pressed) {
     if (modifier != 1 && modifier != 2) return 0;
     const std::int32_t base = modifier == 1 ? 0 : 5;
     for (int button = 1; button <= 4; ++button)

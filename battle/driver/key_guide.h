@@ -16,20 +16,20 @@ namespace vessik::battle {
 struct key_guide_t {
     explicit key_guide_t(data::KEYCFG& config) : config(config) {}
 
-    data::overlapable_t& skip() { return config.group_a[0]; }            // 1
-    data::overlapable_t& confirm() { return config.group_a[1]; }         // 2
-    data::overlapable_t& act_confirm() { return config.group_a[2]; }     // 3
-    data::overlapable_t& act() { return config.group_a[3]; }             // 4
-    data::overlapable_t& diagonal() { return config.group_a[4]; }        // 5
-    data::overlapable_t& turn_in_place() { return config.group_a[5]; }   // 6 of group A
-    data::overlapable_t& next_target() { return config.group_b[0]; }     // 6 of group B
-    data::overlapable_t& menu() { return config.group_b[1]; }            // 7
-    data::overlapable_t& radar_back() { return config.group_b[2]; }      // 8
-    data::overlapable_t& radar_forward() { return config.group_b[3]; }   // 9
-    data::overlapable_t& log_back() { return config.group_b[4]; }        // 10
-    data::overlapable_t& log_forward() { return config.group_b[5]; }     // 11
+    data::overlapable_t& skip() { return config.group_a[0]; }              // 1
+    data::overlapable_t& confirm() { return config.group_a[1]; }           // 2
+    data::overlapable_t& act_confirm() { return config.group_a[2]; }       // 3
+    data::overlapable_t& act() { return config.group_a[3]; }               // 4
+    data::overlapable_t& diagonal() { return config.group_a[4]; }          // 5
+    data::overlapable_t& turn_in_place() { return config.group_a[5]; }     // 6 of group A
+    data::overlapable_t& next_target() { return config.group_b[0]; }       // 6 of group B
+    data::overlapable_t& menu() { return config.group_b[1]; }              // 7
+    data::overlapable_t& radar_back() { return config.group_b[2]; }        // 8
+    data::overlapable_t& radar_forward() { return config.group_b[3]; }     // 9
+    data::overlapable_t& log_back() { return config.group_b[4]; }          // 10
+    data::overlapable_t& log_forward() { return config.group_b[5]; }       // 11
     data::overlapable_t& command(int k) { return config.group_b[6 + k]; }  // 12 to 14
-    data::overlapable_t& shortcut(int k) { return config.numbers[k]; }   // 100 to 109
+    data::overlapable_t& shortcut(int k) { return config.numbers[k]; }     // 100 to 109
 
     // Every binding whose key or button is held now counts as used until
     // it is released, so that a key held into the player's phase does not

@@ -160,8 +160,8 @@ std::int32_t read_direction(main_t& driver, const direction_state_t& held, bool 
 // target's area to the cell next to the player that way; NaN for none.
 double scan_target(const unit::player_unit_t& player, std::int32_t kind, std::int32_t direction) {
     const unit::sight_t sight = player.sight_radius();
-    const auto target = logic::first_basic_attack_target_towards(
-        player, kind, direction, logic::reach_t{sight.radius, 1});
+    const auto target = logic::first_basic_attack_target_towards(player, kind, direction,
+                                                                 logic::reach_t{sight.radius, 1});
     if (!target) return std::numeric_limits<double>::quiet_NaN();
     const stratum::point_t offset = stratum::dir_offset(direction);
     const unit::area_t& a = target->area();

@@ -32,6 +32,7 @@ facing_t poll_facing(main_t& driver, const inputter::state_t& state);
 // distance of the target a kind finds in a direction, NaN for none. -1 when
 // no kind found any.
 std::int32_t next_target_direction(
-    std::int32_t facing, const std::function<double(std::int32_t kind, std::int32_t direction)>& scan);
+    std::int32_t facing,
+    const std::function<double(std::int32_t kind, std::int32_t direction)>& scan);
 
 }  // namespace vessik::battle

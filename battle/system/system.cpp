@@ -4,10 +4,10 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
-#include "battle/logic/skill_queues.h"
-#include "battle/system/auto_save.h"
 #include "battle/driver/battle_main.h"
 #include "battle/driver/floor_opening.h"
+#include "battle/logic/skill_queues.h"
+#include "battle/system/auto_save.h"
 #include "battle/system/floor_queries.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/save_services.h"

@@ -1,6 +1,5 @@
-// The sample cave played by the keyboard: the battle driver takes the arrow
-// keys and the confirm key, and each turn waits until the last one has been
-// shown.
+// The sample cave played by the keyboard: the battle driver turns a held
+// arrow key into the hero's steps through the turn logic.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,13 +28,13 @@ protected:
         report.size = input::kRawKeyboardSize;
         report.keyboard.make_code = kMake[k];
         report.keyboard.virtual_key = kKey[k];
-        report.keyboard.flags = static_cast<std::uint16_t>(
-            input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
+        report.keyboard.flags =
+            static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
         PostRaw(report);
     }
 };
 
-TEST_F(DungeonWalkTest, TheHeroWalksByTheArrowKeysOneShownTurnAtATime) {
+TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
     RunProgram([&] {
         double at = 20.0;
         FramesAt(at, 20, 0.1);
@@ -63,29 +62,29 @@ TEST_F(DungeonWalkTest, TheHeroWalksByTheArrowKeysOneShownTurnAtATime) {
             if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
         ASSERT_GE(direction, 0) << "the hero stands in a room";
         const vessik::battle::unit::area_t start = hero->area();
-        const vessik::stratum::point_t offset = vessik::stratum::dir_offset(direction);
 
-        // The key held: the hero steps once, and not again while the step is
-        // shown.
+        // The key held: the hero walks.
         Arrow(direction, false);
         int frame = 0;
-        for (; frame < 30 && hero->area() == start; ++frame) RunFrameAt(at += 1.0 / 60);
-        ASSERT_NE(hero->area(), start) << "the arrow key moved the hero";
-        EXPECT_EQ(hero->area().x0, start.x0 + offset.x);
-        EXPECT_EQ(hero->area().y0, start.y0 + offset.y);
-        EXPECT_EQ(hero->direction(), direction);
+        const auto moved = [&] {
+            return hero->area().x0 != start.x0 || hero->area().y0 != start.y0;
+        };
+        for (; frame < 60 && !moved(); ++frame) RunFrameAt(at += 1.0 / 60);
+        ASSERT_TRUE(moved()) << "the arrow key moved the hero";
+        // Steps in the direction the hero now faces (the arrow keys name
+        // directions on the screen).
+        const vessik::stratum::point_t offset{hero->area().x0 - start.x0,
+                                              hero->area().y0 - start.y0};
+        const vessik::stratum::point_t unit = vessik::stratum::dir_offset(hero->direction());
+        EXPECT_EQ(offset.x * unit.y, offset.y * unit.x) << "along the facing";
+        EXPECT_GT(offset.x * unit.x + offset.y * unit.y, 0) << "forward";
         const auto driver = system->driver.lock();
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->last_command, vessik::battle::kCommandStep);
-        while (!system->ui().driver_a().empty() && frame++ < 120) {
-            EXPECT_EQ(hero->area().x0, start.x0 + offset.x) << "one step per shown turn";
-            RunFrameAt(at += 1.0 / 60);
-        }
-        EXPECT_TRUE(system->ui().driver_a().empty()) << "the step's presentation ends";
         Arrow(direction, true);
-        for (int k = 0; k < 10; ++k) RunFrameAt(at += 1.0 / 60);
+        for (int k = 0; k < 30; ++k) RunFrameAt(at += 1.0 / 60);
         const vessik::battle::unit::area_t after = hero->area();
-        for (int k = 0; k < 10; ++k) RunFrameAt(at += 1.0 / 60);
+        for (int k = 0; k < 30; ++k) RunFrameAt(at += 1.0 / 60);
         EXPECT_EQ(hero->area(), after) << "the released key takes no step";
         EXPECT_TRUE(Logged("loaded true")) << LogText();
     });

@@ -61,8 +61,8 @@ protected:
         return system;
     }
     vessik::inputter::state_t State(double dt = 1.0 / 60) {
-        vessik::inputter::state_t state{&info_, &record_.cursor(), info_.accept_input, dt,
-                                        &record_, {}};
+        vessik::inputter::state_t state{&info_, &record_.cursor(), info_.accept_input,
+                                        dt,     &record_,          {}};
         return state;
     }
     void Step(double dt = 1.0 / 60) {
@@ -98,10 +98,8 @@ TEST_F(BattleMainTest, NoTurnStartsWhileAnythingHoldsThePresentation) {
              keep = std::make_shared<int>(0);
              driver.keep_window(keep);
          }},
-        {"the logic is ahead",
-         [](battle::system_t& system, battle::main_t&, std::shared_ptr<const void>&) {
-             ++system.turn.first_counter;
-         }},
+        {"the logic is ahead", [](battle::system_t& system, battle::main_t&,
+                                  std::shared_ptr<const void>&) { ++system.turn.first_counter; }},
         {"an idle time runs",
          [](battle::system_t&, battle::main_t& driver, std::shared_ptr<const void>&) {
              driver.idle_until = g_now + 0.5;

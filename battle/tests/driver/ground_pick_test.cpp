@@ -50,15 +50,15 @@ TEST(GroundPickTest, APointerOverTheFloorFindsItsCellAndTheDirectionFromThePlaye
         std::int32_t direction;
     };
     const case_t cases[] = {
-        {10.0f, 8.0f, {10, 8}, 0},   // north
-        {12.0f, 8.0f, {12, 8}, 1},   // north-east
-        {12.0f, 10.0f, {12, 10}, 2}, // east
-        {11.0f, 11.0f, {11, 11}, 3}, // south-east
-        {10.0f, 12.0f, {10, 12}, 4}, // south
-        {8.0f, 10.0f, {8, 10}, 6},   // west
-        {9.0f, 9.0f, {9, 9}, 7},     // north-west
-        {10.3f, 10.0f, {10, 10}, 2}, // the player's own cell, off its centre
-        {10.0f, 10.0f, {10, 10}, -1} // the player's centre
+        {10.0f, 8.0f, {10, 8}, 0},    // north
+        {12.0f, 8.0f, {12, 8}, 1},    // north-east
+        {12.0f, 10.0f, {12, 10}, 2},  // east
+        {11.0f, 11.0f, {11, 11}, 3},  // south-east
+        {10.0f, 12.0f, {10, 12}, 4},  // south
+        {8.0f, 10.0f, {8, 10}, 6},    // west
+        {9.0f, 9.0f, {9, 9}, 7},      // north-west
+        {10.3f, 10.0f, {10, 10}, 2},  // the player's own cell, off its centre
+        {10.0f, 10.0f, {10, 10}, -1}  // the player's centre
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gx << "," << c.gy);

@@ -23,8 +23,8 @@ TEST(DriverInputTablesTest, PadButtonsUnderAModifierGiveShortcutSlots) {
         std::int32_t slot;
     };
     const case_t cases[] = {
-        {1, 1, 1}, {1, 4, 4}, {1, 5, 5}, {1, 6, 5}, {2, 1, 6},
-        {2, 4, 9}, {2, 5, 10}, {2, 6, 10}, {0, 1, 0}, {3, 1, 0}, {1, 7, 0},
+        {1, 1, 1},  {1, 4, 4},  {1, 5, 5}, {1, 6, 5}, {2, 1, 6}, {2, 4, 9},
+        {2, 5, 10}, {2, 6, 10}, {0, 1, 0}, {3, 1, 0}, {1, 7, 0},
     };
     for (const case_t& c : cases) {
         const auto pressed = [&](int button) { return button == c.button; };
@@ -40,8 +40,8 @@ TEST(DriverInputTablesTest, TheRadarModeCyclesForwardAndBackward) {
         std::int32_t next;
     };
     const case_t cases[] = {
-        {1, 1, 2}, {2, 1, 3}, {3, 1, 1}, {1, -1, 3}, {3, -1, 2}, {2, -1, 1},
-        {0, 1, 3}, {0, -1, 1},  // unset reads as 2
+        {1, 1, 2},  {2, 1, 3},  {3, 1, 1}, {1, -1, 3},
+        {3, -1, 2}, {2, -1, 1}, {0, 1, 3}, {0, -1, 1},  // unset reads as 2
     };
     for (const case_t& c : cases)
         EXPECT_EQ(battle::next_radar_mode(c.mode, c.step), c.next) << c.mode << " by " << c.step;
@@ -49,8 +49,8 @@ TEST(DriverInputTablesTest, TheRadarModeCyclesForwardAndBackward) {
 
 TEST(DriverInputTablesTest, DirectionNames) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {-1, "Unknown"}, {0, "North"}, {1, "NE"}, {2, "East"}, {3, "SE"},
-        {4, "South"},    {5, "SW"},    {6, "West"}, {7, "NW"}, {8, "8"},
+        {-1, "Unknown"}, {0, "North"}, {1, "NE"},   {2, "East"}, {3, "SE"},
+        {4, "South"},    {5, "SW"},    {6, "West"}, {7, "NW"},   {8, "8"},
     };
     for (const auto& [direction, name] : cases) EXPECT_EQ(battle::direction_name(direction), name);
 }

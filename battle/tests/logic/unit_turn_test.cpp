@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/acts/act_orders.h"
+#include "battle/driver/battle_main.h"
 #include "battle/logic/unit_step.h"
 #include "battle/resolver/skill_resolver.h"
-#include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/floor_items.h"

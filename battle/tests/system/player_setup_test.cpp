@@ -522,7 +522,7 @@ TEST_F(PlayerSetupTest, ABusyDriverRefusesTheSwitchUnlessForcedOrTheCampRuns) {
     battle::system_t& system = Floor(kTwoRooms);
     data::BTL_EnterPlayer(101);
     ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 4, true).ok);
-    const auto driver = battle::make_battle_main(system);
+    std::shared_ptr<battle::main_t> driver = battle::make_battle_main(system);
     // The presentation has caught up with the logic; a window stays open.
     system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
     auto presentation = std::make_shared<int>(0);
@@ -540,9 +540,11 @@ TEST_F(PlayerSetupTest, ABusyDriverRefusesTheSwitchUnlessForcedOrTheCampRuns) {
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, true, 100)) << "forced";
     EXPECT_EQ(data::ivalue_at(0), 100);
 
+    // Without a driver nothing waits.
     presentation.reset();
-    for (int k = 0; k < 100 && system.ui().driver_a().drive(0.1); ++k) {
-    }
+    vessik::node_suicide(driver.get());
+    driver.reset();
+    ASSERT_TRUE(system.driver.expired());
     EXPECT_TRUE(system.driver_idle());
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
     EXPECT_EQ(data::ivalue_at(0), 101);
