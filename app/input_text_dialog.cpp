@@ -96,9 +96,13 @@ win::IntPtr InputTextDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wp
     }
 }
 
-win::IntPtr InputTextDialog(INPUTTEXTINFO& request) {
+void RegisterInputTextDialog() {
     if (win::FindDialogTemplate(kDialogInputText) == nullptr)
         win::RegisterDialogTemplate(&kInputText);
+}
+
+win::IntPtr InputTextDialog(INPUTTEXTINFO& request) {
+    RegisterInputTextDialog();
     return win::DialogBoxParamA(win::GetModuleHandle(), kDialogInputText, main_window(),
                                 &InputTextDlgProc, reinterpret_cast<win::LParam>(&request));
 }

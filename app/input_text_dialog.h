@@ -23,4 +23,7 @@ win::IntPtr InputTextDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wp
 // 2 after "キャンセル".
 win::IntPtr InputTextDialog(INPUTTEXTINFO& request);
 
+// Makes template 118 known (once).
+void RegisterInputTextDialog();
+
 }  // namespace app

@@ -28,10 +28,12 @@ const win::DialogTemplate kNewsPage = {
     .style = win::kWsChild | win::kWsVisible,
     .font = "MS Shell Dlg",
     .point_size = 9,
-    .width = 310,
-    .height = 208,
+    // The launcher's page area below the tab strip, which the web view fills
+    // up to the tab control's frame.
+    .width = 316,
+    .height = 206,
     .default_button = 0,
-    .controls = {{win::ControlKind::kWebView, kBrowser, "", {0, 0, 310, 208}, win::kWsVisible}},
+    .controls = {{win::ControlKind::kWebView, kBrowser, "", {0, 0, 316, 206}, win::kWsVisible}},
 };
 
 bool NetworkAllowed() {

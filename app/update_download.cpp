@@ -313,11 +313,14 @@ win::IntPtr UpdateDownloadDlgProc(win::Hwnd dialog, win::Uint message, win::WPar
     }
 }
 
+void RegisterUpdateDownloadDialog() {
+    if (win::FindDialogTemplate(kDialogUpdateDownload) == nullptr)
+        win::RegisterDialogTemplate(&kUpdateDownload);
+}
+
 int RunUpdateDownloadDialog(win::Hwnd owner, const std::string& title,
                             std::vector<update_entry_t> entries) {
-    if (win::FindDialogTemplate(kDialogUpdateDownload) == nullptr) {
-        win::RegisterDialogTemplate(&kUpdateDownload);
-    }
+    RegisterUpdateDownloadDialog();
     download_job_t job;
     job.title = title;
     job.entries = std::move(entries);

@@ -22,4 +22,7 @@ int RunUpdateDownloadDialog(win::Hwnd owner, const std::string& title,
 win::IntPtr UpdateDownloadDlgProc(win::Hwnd dialog, win::Uint message, win::WParam wparam,
                                   win::LParam lparam);
 
+// Makes template 130 known (once).
+void RegisterUpdateDownloadDialog();
+
 }  // namespace app

@@ -616,6 +616,9 @@ public:
         // The battle hands its resources to the script when it goes: it
         // goes while the state is still open.
         vessik::battle::_BTL_Release();
+        // The scripts' operation guides hold fonts and textures, which go
+        // before the device; no script can show one from here on.
+        vessik::Interface::release_operation_guides();
         vessik::script::unregister_core_script_host();
         DestroyScriptHost();
     }

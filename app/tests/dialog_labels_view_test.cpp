@@ -1,5 +1,5 @@
-// Every dialog and page of the program as the GTK view shows it, under an X
-// server that the test starts: each label shows its text whole, and a
+// Every dialog and page the program registers, as the GTK view shows it,
+// under an X server that the test starts: each label shows its text whole, and a
 // label's "&" marks its mnemonic rather than showing ("&&" shows one "&").
 #include <gtest/gtest.h>
 
@@ -13,17 +13,11 @@
 #include <vector>
 
 #include "app/dialog_resources.h"
-#include "app/environment_page.h"
-#include "app/font_chooser.h"
-#include "app/font_offset_dialog.h"
+#include "app/input_text_dialog.h"
 #include "app/launcher_resources.h"
-#include "app/message_page.h"
-#include "app/misc_page.h"
 #include "app/news_page.h"
 #include "app/screenshot_upload.h"
-#include "app/settings_dialog.h"
-#include "app/voice_page.h"
-#include "app/volume_page.h"
+#include "app/update_download.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/toolkit_view.h"
@@ -80,6 +74,8 @@ protected:
         app::RegisterLauncherDialogs();
         app::RegisterNewsPageDialog();
         app::RegisterScreenshotUploadDialog();
+        app::RegisterInputTextDialog();
+        app::RegisterUpdateDownloadDialog();
     }
     void TearDown() override {
         if (on_x_server_) {
@@ -95,24 +91,9 @@ protected:
 };
 
 TEST_F(DialogLabelsViewTest, EveryLabelShowsWholeWithItsMnemonicMarkTaken) {
-    const int templates[] = {app::kDialogAbout,
-                             app::kDialogScreenSwitchError,
-                             app::kDialogEmergency,
-                             app::kDialogQuestion,
-                             app::kDialogQuestionClassic,
-                             app::kDialogSettings,
-                             app::kPageVolume,
-                             app::kPageMisc,
-                             app::kPageMessage,
-                             app::kPageVoice,
-                             app::kPageEnvironment,
-                             app::kDialogFontOffset,
-                             app::kDialogFontChooser,
-                             app::kDialogSpeakerVolume,
-                             app::kDialogLauncher,
-                             app::kDialogStartupPage,
-                             app::kDialogNewsPage,
-                             app::kDialogScreenshotUpload};
+    // Every template the program registers, pages included.
+    const std::vector<int> templates = win::RegisteredDialogTemplateIds();
+    ASSERT_GE(templates.size(), 20u);
     for (const int id : templates) {
         steps_->steps = {[id, polls = 0]() mutable {
             win::Hwnd dialog = nullptr;

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/launcher.h"
 #include "app/launcher_resources.h"
 #include "app/startup.h"
 #include "app/tests/launcher_fixture.h"
+#include "app/tests/tab_page_area.h"
 #include "platform/ui/toolkit_view.h"
 #include "tests/support/x_server.h"
 
@@ -104,6 +107,35 @@ TEST_F(LauncherViewTest, BothTabsAreDrawnAndTheStartButtonStarts) {
     EXPECT_EQ(app::RunLauncher(), app::kIdOk);
     EXPECT_GT(news_colours, 3);
     EXPECT_GT(page_colours, 3);
+}
+
+// Each tab's page stands in the area the tab control gives its pages: below
+// the strip of tabs and the line under it, inside the frame.
+TEST_F(LauncherViewTest, EachTabsPageStandsBelowTheStripInsideTheFrame) {
+    std::vector<std::string> news_outside, settings_outside;
+    const auto page_placed = [](int id, std::vector<std::string>* outside) {
+        const win::Hwnd page = app::launcher_page();
+        int colours = 0;
+        if (page == nullptr || win::RecordOf(page).id != id || !Drawn(page, &colours)) return false;
+        *outside = app_testing::ControlsOutsideTabArea(
+            page, win::GetDlgItem(Launcher(), app::kLauncherTabControl));
+        return *outside != std::vector<std::string>{"unknown"};
+    };
+    steps_->steps = {
+        Within([&] {
+            if (!page_placed(app::kDialogNewsPage, &news_outside)) return false;
+            win::UserSelectTab(win::GetDlgItem(Launcher(), app::kLauncherTabControl), 1);
+            return true;
+        }),
+        Within([&] {
+            if (!page_placed(app::kDialogStartupPage, &settings_outside)) return false;
+            win::UserClose(Launcher());
+            return true;
+        }),
+    };
+    EXPECT_EQ(app::RunLauncher(), app::kIdCancel);
+    EXPECT_EQ(news_outside, std::vector<std::string>{}) << "controls of the news page";
+    EXPECT_EQ(settings_outside, std::vector<std::string>{}) << "controls of the settings page";
 }
 
 TEST_F(LauncherViewTest, CloseBoxLeaves) {

@@ -1,7 +1,8 @@
 // The settings dialog in the window system's view, under an X server that
 // the test starts: every page, the speaker's volume dialog, the vertical
 // position dialog and the font chooser appear drawn, with no control over
-// another, and close again. Each window is saved as a PNG under
+// another nor a page's control outside its tab control's page area, and
+// close again. Each window is saved as a PNG under
 // "$SOLVENK_HOME/settings_views".
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_dialog.h"
 #include "app/settings_values.h"
+#include "app/tests/tab_page_area.h"
 #include "app/voice_page.h"
 #include "core/registry_values.h"
 #include "platform/text/gdiplus.h"
@@ -130,6 +132,13 @@ protected:
             EXPECT_EQ(Overlaps(dialog), std::vector<std::string>{}) << name;
             if (id == app::kDialogSettings) {
                 EXPECT_EQ(Overlaps(app::settings_page_window()), std::vector<std::string>{})
+                    << name << " (page)";
+                // The page's controls stand below the strip of tabs, inside
+                // the tab control's frame.
+                EXPECT_EQ(app_testing::ControlsOutsideTabArea(
+                              app::settings_page_window(),
+                              win::GetDlgItem(dialog, app::kSettingsTabControl)),
+                          std::vector<std::string>{})
                     << name << " (page)";
             }
             if (!win::ToolkitClickForTesting(win::GetDlgItem(dialog, button)))

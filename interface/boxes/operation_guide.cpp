@@ -270,7 +270,7 @@ const std::vector<std::shared_ptr<manual_draw_t>>& operation_guides() {
     return guides();
 }
 
-void reset_operation_guides_for_testing() {
+void release_operation_guides() {
     guides().clear();
 }
 

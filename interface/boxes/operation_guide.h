@@ -96,6 +96,8 @@ bool is_operation_guide();
 void step_operation_guides(double now);
 // The guides of the list, oldest first.
 const std::vector<std::shared_ptr<manual_draw_t>>& operation_guides();
-void reset_operation_guides_for_testing();
+// Drops every guide with its lines, fonts and backdrop; the shut-down calls
+// it before the fonts and the graphics device go.
+void release_operation_guides();
 
 }  // namespace vessik::Interface

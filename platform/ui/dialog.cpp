@@ -205,6 +205,13 @@ void UnregisterDialogTemplate(int id) {
     model().templates.erase(id);
 }
 
+std::vector<int> RegisteredDialogTemplateIds() {
+    std::lock_guard hold(model().lock);
+    std::vector<int> ids;
+    for (const auto& [id, dialog_template] : model().templates) ids.push_back(id);
+    return ids;
+}
+
 IntPtr DialogBoxParamA(Hinstance, int id, Hwnd owner, DlgProc proc, LParam param) {
     const Hwnd dialog = BuildDialog(id, owner, proc, param);
     if (dialog == nullptr) return -1;

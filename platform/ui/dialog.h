@@ -66,6 +66,8 @@ struct DialogTemplate {
 void RegisterDialogTemplate(const DialogTemplate* dialog_template);
 const DialogTemplate* FindDialogTemplate(int id);
 void UnregisterDialogTemplate(int id);
+// The ids of the templates registered, in ascending order.
+std::vector<int> RegisteredDialogTemplateIds();
 
 // A dialog procedure: non-zero when it handled the message.
 using DlgProc = IntPtr (*)(Hwnd dialog, Uint message, WParam wparam, LParam lparam);

@@ -1165,6 +1165,22 @@ bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place) {
     return true;
 }
 
+bool ToolkitTabPageAreaForTesting(Hwnd control, Rect* area) {
+    ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
+    if (widget == nullptr || !GTK_IS_NOTEBOOK(widget->input)) return false;
+    GtkNotebook* notebook = GTK_NOTEBOOK(widget->input);
+    GtkWidget* page = gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook));
+    if (page == nullptr || !gtk_widget_get_mapped(page)) return false;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(page, &allocation);
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(page, gtk_widget_get_toplevel(page), 0, 0, &x, &y))
+        return false;
+    *area = {x, y, x + allocation.width, y + allocation.height};
+    return true;
+}
+
 bool ToolkitTextCutForTesting(Hwnd control) {
     ControlWidget* widget = g_view != nullptr ? g_view->FindControl(control) : nullptr;
     if (widget == nullptr) return false;

@@ -98,6 +98,10 @@ bool ToolkitHostShownForTesting();
 // (pixels, as the toolkit allocated it); false while it is not on the
 // screen.
 bool ToolkitControlPlaceForTesting(Hwnd control, Rect* place);
+// Where the tab control `control` shows its pages in the window that shows
+// its dialog (pixels: the notebook's area below its strip of tabs, inside
+// its frame); false while it is not on the screen.
+bool ToolkitTabPageAreaForTesting(Hwnd control, Rect* area);
 // Whether the text of `control` (a static text, a button's or check box's
 // label) is cut short because its place does not hold it.
 bool ToolkitTextCutForTesting(Hwnd control);

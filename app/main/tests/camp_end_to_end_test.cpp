@@ -32,11 +32,11 @@
 #include "data/valet_records.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/player/system_flags.h"
-#include "scenario/player/toplevel_host.h"
 #include "scenario/saves/save_game.h"
 #include "scenario/saves/slot_table.h"
 #include "scenario/title/title_screen.h"
 #include "ui/frame_menu.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -276,9 +276,13 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
         solvenk::testing::SaveTestPng(grid.pixels.data(), grid.width, grid.height,
                                       "camp_barn_distribute.png");
         for (int row = 0; row < 3; ++row) Press(at, 0x50, 0x28);
+        // The confirmation is the camp's question box, in front of the grid.
+        const menu2::CWidget* grid_widget = menu2::CWidgets::GetInstance().Top();
         Press(at, 0x1C, 0x0D);
-        ASSERT_TRUE(RunUntil(at, [] { return !vessik::toplevel_menu_stack().empty(); }))
-            << LogText();
+        ASSERT_TRUE(RunUntil(at, [&] {
+            const menu2::CWidget* top = menu2::CWidgets::GetInstance().Top();
+            return top != nullptr && top != grid_widget;
+        })) << LogText();
         distribute.reset();
         const std::size_t flashes = app::toplevel_draw_count();
         Press(at, 0x15, 'Y');

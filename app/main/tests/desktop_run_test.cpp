@@ -132,10 +132,15 @@ TEST(DesktopRunTest, MenuShowsTheVersionDialogAndTheEditorKeepsWhatWasTyped) {
     ASSERT_TRUE(WaitUntil([] { return Windows(Utf8(L"について$")).empty(); }));
 
     // F1: the text editor takes the game's place in its window, which takes
-    // the editor's title; the typing goes to the editor.
+    // the editor's title; the typing goes to the editor. F1 is pressed once,
+    // with the keyboard on the game: it toggles, and a second press that a
+    // slow game reads after the first would reach the editor and ask to go
+    // back to the game.
     const std::string editor_title = Utf8(L"無題 - メモ帳");
-    ASSERT_TRUE(PressInGameUntil(
-        game, "F1", [&] { return XDo("getwindowname " + game) == editor_title + "\n"; }));
+    FocusGame(game);
+    XDo("key F1");
+    ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowname " + game) == editor_title + "\n"; }))
+        << "F1 did not bring the editor";
     // The keyboard comes back from the game inside to the top level, for the
     // editor; keys typed before that would still reach the game.
     ASSERT_TRUE(WaitUntil([&] { return XDo("getwindowfocus") == game + "\n"; }));
@@ -261,6 +266,27 @@ std::size_t ClearlyDifferent(const solvenk::testing::ScreenPicture& a,
     return count;
 }
 
+// The rectangle "x,y wxh" around the pixels `ClearlyDifferent` counts, to
+// tell a glowing button from a picture drawn at another scale.
+std::string ClearlyDifferentBounds(const solvenk::testing::ScreenPicture& a,
+                                   const solvenk::testing::ScreenPicture& b) {
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            const std::uint32_t p = a.pixels[std::size_t(y) * a.width + x];
+            const std::uint32_t q = b.pixels[std::size_t(y) * b.width + x];
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(p >> shift & 255) - int(q >> shift & 255)) > 48) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    break;
+                }
+        }
+    if (right < 0) return "no pixel";
+    return std::to_string(left) + "," + std::to_string(top) + " " +
+           std::to_string(right - left + 1) + "x" + std::to_string(bottom - top + 1);
+}
+
 // Waits until the window `screen` shows the title at rest, as a person sees
 // it once it has come in: the title was built (its script says so in the
 // log) at least two seconds and thirty new frames ago. A frame moves the game
@@ -309,12 +335,18 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
     // The pointer over a bare spot of the title, then off the window: the
     // start leaves it over the launcher's button, where a title button may
     // lie, which glows under it until the pointer moves elsewhere in the
-    // window (leaving the window keeps the last spot). Off the window, it is
-    // away from the top edge too, where it would open the full-screen pop-up,
-    // which then takes the keys.
+    // window (leaving the window keeps the last spot). It rests near the
+    // screen's lower right corner: off the window, and where the full-screen
+    // game shows the title's bare corner, so a button the full screen puts
+    // under it cannot glow on after the way back; away from the top edge
+    // too, where it would open the full-screen pop-up, which takes the keys.
     const Geometry shown = GeometryOf(screen);
     PointerTo(shown.x + 100, shown.y + 400);
-    PointerTo(shown.x + shown.width - 1, shown.y + shown.height + 20);
+    const Geometry display = DisplayGeometry();
+    PointerTo(display.width - 8, display.height - 8);
+    ASSERT_TRUE(display.width - 8 >= shown.x + shown.width ||
+                display.height - 8 >= shown.y + shown.height)
+        << "the window reaches the screen's corner";
     Geometry at;
     solvenk::testing::ScreenPicture before;
     ASSERT_TRUE(WaitForTitleAtRest(screen, at, before)) << "the title is not drawn";
@@ -355,7 +387,8 @@ TEST_P(DesktopFullScreenRoundTripTest, BackFromFullScreenTheWindowShowsThePictur
     EXPECT_TRUE(same) << "at " << back.x << "," << back.y << " " << back.width << "x" << back.height
                       << " (before at " << at.x << "," << at.y << "), " << changed << " of "
                       << before.pixels.size()
-                      << " pixels differ from the picture before full screen";
+                      << " pixels differ from the picture before full screen, within "
+                      << ClearlyDifferentBounds(before, after);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutAWindowManager, DesktopFullScreenTest, ::testing::Values(false),

@@ -101,6 +101,13 @@ inline Geometry GeometryOf(const std::string& window) {
     return {place.x, place.y, place.width, place.height};
 }
 
+// The screen's size (at 0,0).
+inline Geometry DisplayGeometry() {
+    Geometry display;
+    std::sscanf(XDo("getdisplaygeometry").c_str(), "%d %d", &display.width, &display.height);
+    return display;
+}
+
 // Moves the pointer to (x, y) of the screen and waits until it is there.
 inline void PointerTo(int x, int y) {
     XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));

@@ -239,17 +239,19 @@ TEST_F(ActBuilderTest, TimedSubOrdersShareOneWaitPerMoment) {
     EXPECT_EQ(pair.second.waits.size(), 3u) << "kinds 0 and 9 share the wait of 0.0";
     EXPECT_TRUE(pair.first.waits.empty()) << "sub-orders use the second sequence";
 
-    Passes(2);
+    // Passes of 0.01 s keep motion_end and the moment 1/30 s after it in
+    // passes of their own.
+    Passes(2, 0.01);
     EXPECT_TRUE(held[0].expired() && held[1].expired());
     int passes = 2;
-    while (!held[2].expired() && passes < 100) {
+    while (!held[2].expired() && passes < 500) {
         EXPECT_FALSE(held[3].expired()) << "never before motion_end";
-        Passes(1);
+        Passes(1, 0.01);
         ++passes;
     }
-    EXPECT_GE(passes, 12) << "0.6 s at 0.05 s a pass";
+    EXPECT_GE(passes, 60) << "0.6 s at 0.01 s a pass";
     EXPECT_FALSE(held[3].expired()) << "1/30 s after motion_end";
-    Passes(1);
+    Passes(5, 0.01);
     EXPECT_TRUE(held[3].expired());
 
     // Fades whose watched objects expired push nothing.

@@ -14,8 +14,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class OperationGuideTest : public ::testing::Test {
 protected:
-    void SetUp() override { Interface::reset_operation_guides_for_testing(); }
-    void TearDown() override { Interface::reset_operation_guides_for_testing(); }
+    void SetUp() override { Interface::release_operation_guides(); }
+    void TearDown() override { Interface::release_operation_guides(); }
     static Interface::manual_draw_t& Guide(std::size_t index) {
         return *Interface::operation_guides().at(index);
     }
@@ -53,7 +53,7 @@ TEST_F(OperationGuideTest, QuadsOutlineAndSeparatorsFollowTheGrid) {
 
 TEST_F(OperationGuideTest, AFadeRunsOnTheClockAndFiveTimesAsFastWhileSkipIsHeld) {
     for (const bool skip : {false, true}) {
-        Interface::reset_operation_guides_for_testing();
+        Interface::release_operation_guides();
         Interface::set_operation_guide(true, kNaN, 0.5);
         Interface::manual_draw_t& guide = Guide(0);
         EXPECT_EQ(guide.alpha, 0.0);

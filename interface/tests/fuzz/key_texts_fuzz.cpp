@@ -1,10 +1,10 @@
 // Fuzz target: fills the key configuration (keys, pad codes, direction keys
 // and device switches) from any bytes, then makes every cell of the operation
 // table in every mode, and renames the pad buttons of the input read as text.
-// A cell is never empty: without a binding it reads "-".
+// A crash or a sanitizer report is the finding: without the game's text table
+// the cells' texts themselves may be empty.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "data/key_config.h"
@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t column = 0; column < 4; ++column)
             for (std::int32_t mode = 0; mode < 3; ++mode)
                 for (const bool first_only : {false, true})
-                    if (Interface::key_binding_text(operation, column, mode, first_only).empty())
-                        std::abort();
+                    Interface::key_binding_text(operation, column, mode, first_only);
     const std::string rest(reinterpret_cast<const char*>(data) + at, size - at);
     Interface::apply_pad_name_rules(rest);
     vessik::data::reset_key_config_for_testing();

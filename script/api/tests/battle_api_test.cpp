@@ -182,7 +182,7 @@ TEST_F(BattleApiTest, TheRestoreFunctionsAnswerWhetherASavedBattleWaitsAndWasReb
 
 TEST_F(BattleApiTest, ScriptsShowAndHideTheOperationGuideAndReadKeyTexts) {
     namespace Interface = vessik::Interface;
-    Interface::reset_operation_guides_for_testing();
+    Interface::release_operation_guides();
     EXPECT_EQ(Eval("tostring(BTL_IsOperationGuide())"), "false");
     ASSERT_TRUE(Run("_BTL_SetOperationGuide(true, 0.25, 0)"));
     EXPECT_EQ(Eval("tostring(BTL_IsOperationGuide())"), "true");
@@ -193,7 +193,7 @@ TEST_F(BattleApiTest, ScriptsShowAndHideTheOperationGuideAndReadKeyTexts) {
     EXPECT_NE(ErrorOf("_BTL_SetOperationGuide('x', 0, 0)").find("argument #1"), std::string::npos);
     EXPECT_NE(ErrorOf("_BTL_SetOperationGuide(true, 'a', 0)").find("argument #2"),
               std::string::npos);
-    Interface::reset_operation_guides_for_testing();
+    Interface::release_operation_guides();
 
     // Nothing is bound to input action 4 by default: nil, not an empty text.
     EXPECT_EQ(Eval("tostring(_BTL_GetInputKeyText(4, 2, false, false))"), "nil");
