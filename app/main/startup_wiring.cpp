@@ -54,6 +54,7 @@
 #include "battle/acts/footer_status_mark.h"
 #include "battle/ai/ai_evaluation.h"
 #include "battle/ai/effect_evaluators.h"
+#include "battle/driver/camp_facility.h"
 #include "battle/resolver/effect_resolution.h"
 #include "battle/resolver/skill_resolver.h"
 #include "battle/system/battle_services.h"
@@ -445,6 +446,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The battle's.
         &vessik::data::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
+        &vessik::battle::camp_facility_seam(),
         &vessik::battle::skill_resolver_seam(),
         &vessik::battle::ai_evaluators_seam(),
         &vessik::battle::save_services_seam(),
