@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/volume_limit_level.h"
+
 namespace {
 
 // 100 × 33.2 as a double product (3320.0000000000005): the factor is kept
@@ -118,6 +120,16 @@ void RemoveVolumeLimit(std::int32_t id) {
     LimitList& list = List();
     std::lock_guard lock(list.lock);
     if (list.limits.erase(id) != 0) list.dirty.store(true);
+}
+
+void SetVolumeLimitLevel(std::int32_t id, double level) {
+    level = Clamp01(level);
+    LimitList& list = List();
+    std::lock_guard lock(list.lock);
+    const auto entry = list.limits.find(id);
+    if (entry == list.limits.end() || entry->second.level == level) return;
+    entry->second.level = level;
+    list.dirty.store(true);
 }
 
 EffectiveVolumes& effective_volumes() {

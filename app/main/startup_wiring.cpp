@@ -51,8 +51,10 @@
 #include "audio_input/sprite_sounds.h"
 #include "audio_input/voice_sources.h"
 #include "audio_input/volume_sample_player.h"
+#include "battle/acts/footer_status_mark.h"
 #include "battle/ai/ai_evaluation.h"
 #include "battle/ai/effect_evaluators.h"
+#include "battle/driver/camp_facility.h"
 #include "battle/resolver/effect_resolution.h"
 #include "battle/resolver/skill_resolver.h"
 #include "battle/system/battle_services.h"
@@ -444,6 +446,7 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         // The battle's.
         &vessik::data::camp_switch_seam(),
         &vessik::battle::status_mark_seam(),
+        &vessik::battle::camp_facility_seam(),
         &vessik::battle::skill_resolver_seam(),
         &vessik::battle::ai_evaluators_seam(),
         &vessik::battle::save_services_seam(),
@@ -698,6 +701,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // The computer units weigh skills through the battle actions'
     // evaluators.
     vessik::battle::set_ai_evaluators(&vessik::battle::effect_evaluators());
+    // An enemy holding an item shows its footer as its status mark.
+    vessik::battle::set_status_mark(&vessik::battle::act::footer_status_mark());
     // Skill uses resolve through the battle actions' effect resolution.
     static vessik::battle::logic::effect_resolver_t effect_resolver;
     vessik::battle::set_skill_resolver(&effect_resolver);

@@ -4,9 +4,11 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
+#include "battle/acts/battle_events.h"
+#include "battle/driver/battle_main.h"
+#include "battle/driver/floor_opening.h"
 #include "battle/logic/skill_queues.h"
 #include "battle/system/auto_save.h"
-#include "battle/system/battle_main.h"
 #include "battle/system/floor_queries.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/save_services.h"
@@ -46,6 +48,7 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
                                             .scene_3d = &scene_3d_,
                                             .floor = &floor_holder_,
                                             .core = this});
+    act::set_battle_events(&events_);
     Interface::keep_load_accelerator(load_accelerators);
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
 
@@ -81,6 +84,7 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
 }
 
 system_t::~system_t() {
+    if (act::battle_events() == &events_) act::set_battle_events(nullptr);
     // The scene's resources stay with the script until _BTL_Release. The
     // host's current state is asked now: the battle can outlive the state
     // it was made under.
@@ -105,16 +109,16 @@ double system_t::fast_forward_factor() const {
 
 bool system_t::driver_idle() const {
     const auto locked = driver.lock();
-    return !locked || locked->idle();
+    return !locked || locked->is_ready();
 }
 
 bool system_t::driver_has_plan() const {
     const auto locked = driver.lock();
-    return locked && locked->has_move_plan();
+    return locked && locked->plan() != nullptr;
 }
 
 void system_t::floor_started() {
-    setup_cell.reset();
+    start_floor(*this);
 }
 
 void system_t::open_floor() {
@@ -149,9 +153,8 @@ void system_t::open_floor() {
                 Interface::indicator_command(Interface::command_kind_t::anacoustic, true), node);
         ui().implement().cockpit().radar(data::ivalue_at(5));
         std::weak_ptr<system_t> self = std::static_pointer_cast<system_t>(weak_self().lock());
-        std::weak_ptr<unit::object_t> weak_party = party;
-        ui().push(role_t::command, Interface::callback_command([self, weak_party] {
-                      if (auto system = self.lock()) system->create_driver(weak_party);
+        ui().push(role_t::command, Interface::callback_command([self] {
+                      if (auto system = self.lock()) make_battle_main(*system);
                   }),
                   node);
     } else {
@@ -161,13 +164,7 @@ void system_t::open_floor() {
 }
 
 void system_t::create_driver(const std::weak_ptr<unit::object_t>& party_unit) {
-    if (!driver.expired()) return;
-    const auto unit = party_unit.lock();
-    if (!unit) return;
-    auto made = std::make_shared<main_t>(*this, unit);
-    own(made);
-    liveness().add(made);
-    driver = made;
+    if (!party_unit.expired()) make_battle_main(*this);
 }
 
 process::stepping::process_t<system_t>& battle_process() {

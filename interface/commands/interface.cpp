@@ -15,6 +15,7 @@
 #include "interface/commands/implement.h"
 #include "interface/commands/kind_rows.h"
 #include "interface/commands/waits.h"
+#include "interface/hud/cockpit.h"
 
 namespace vessik::Interface {
 namespace {
@@ -259,6 +260,34 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
                 preloaded.preload_list(ids);
             });
+        // The floor-highlight word, read by the markers, the footers and the
+        // open map at their next refresh.
+        case command_kind_t::reveal_flags:
+            return callback([&implement = *implement_, flags = command.ints[0]] {
+                implement.highlight = static_cast<std::uint32_t>(flags);
+            });
+        // The screen effects of the cockpit.
+        case command_kind_t::alert:
+            return callback(
+                [&cockpit = implement_->cockpit(), on = command.flag] { cockpit.show_alert(on); });
+        case command_kind_t::anacoustic:
+            return callback([&cockpit = implement_->cockpit(), on = command.flag] {
+                cockpit.show_silence(on);
+            });
+        case command_kind_t::miasma:
+            return callback([&cockpit = implement_->cockpit(),
+                             index = static_cast<std::uint32_t>(command.ints[0]),
+                             immediate = command.flag] { cockpit.set_miasma(index, immediate); });
+        case command_kind_t::loss:
+            return callback(
+                [&cockpit = implement_->cockpit(), on = command.ints[0] != 0,
+                 immediate = command.ints[1] != 0] { cockpit.set_loss(on, immediate); });
+        case command_kind_t::darkness:
+            // The floor's own darkness is request 1.
+            return callback(
+                [&cockpit = implement_->cockpit(), level = static_cast<float>(command.reals[0])] {
+                    cockpit.set_darkness(1, level);
+                });
         default:
             if (driver::node_ptr node = make_hud_kind_node(*this, command)) return node;
             return std::make_shared<accepted_node_t>(std::move(command));

@@ -3,9 +3,6 @@
 // made and owns it; the interface's commands reach it through the
 // implement. The cockpit neither draws nor advances: it keeps the objects
 // that do, and the values the HUD set-up hands it.
-//
-// Not built yet here: the scope, the darkness, the alerts and the history
-// view come with the rest of the screen effects and the message history.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +37,9 @@ class caption_drawer_t;
 struct valet_relocater_t;
 class loss_t;
 class miasma_t;
+class override_image_t;
+class dark_t;
+class scope_t;
 
 // The HP, MP and TP the party panels start a floor with, or their maxima.
 struct party_values_t {
@@ -137,6 +138,27 @@ public:
     // Overlays the miasma of configured level `index`, made on first use
     // and kept for the scene.
     void set_miasma(std::uint32_t index, bool immediate);
+    // Switches the alert sign, or the silence sign, on (made when none lives)
+    // or off (it finishes its blink and goes).
+    void show_alert(bool on);
+    void show_silence(bool on);
+    std::shared_ptr<override_image_t> alert_sign() const { return alert_.lock(); }
+    std::shared_ptr<override_image_t> silence_sign() const { return silence_.lock(); }
+    // Darkens the 3-D scene to the strongest level asked: `level` > 0 asks it
+    // for `key`, 0 or less withdraws the key's request. Each call with a
+    // strongest level makes a new darkness; the previous one fades out.
+    void set_darkness(std::uint32_t key, float level);
+    // The newest darkness, or null.
+    std::shared_ptr<dark_t> darkness() const;
+    // The requests by key; null while none is held.
+    const std::unordered_map<std::uint32_t, float>* darkness_requests() const {
+        return darkness_requests_.get();
+    }
+    // Darkens the game area but for a hole at the view's centre while
+    // `holder` lives: a scope of the same size class takes the holder too,
+    // another size class retires the live scope.
+    void show_scope(std::int32_t size_class, std::weak_ptr<const void> holder, bool instant);
+    std::shared_ptr<scope_t> scope() const { return scope_.lock(); }
     // The level the HUD panels show at: 1.0 whole, less while the HUD fades.
     double loss_level() const;
     // Hands `level` to every loss-aware panel whose level differs.
@@ -189,6 +211,11 @@ private:
     std::shared_ptr<caption_drawer_t> captions_[2];
     std::weak_ptr<loss_t> loss_;
     std::weak_ptr<miasma_t> miasma_;
+    std::weak_ptr<override_image_t> alert_;
+    std::weak_ptr<override_image_t> silence_;
+    std::weak_ptr<dark_t> dark_;
+    std::unique_ptr<std::unordered_map<std::uint32_t, float>> darkness_requests_;
+    std::weak_ptr<scope_t> scope_;
 };
 
 }  // namespace vessik::Interface

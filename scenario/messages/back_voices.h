@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenario/messages/held_sound.h"
+#include "audio_input/held_sound.h"
 
 struct back_voice_candidate_t {
     std::string name;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/messages/held_sound.h"
+#include "audio_input/held_sound.h"
 
 class DSSound;
 

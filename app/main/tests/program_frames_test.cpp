@@ -1793,8 +1793,16 @@ TEST_F(ProgramFramesTest, TheDungeonsCornerRadarShowsTheExploredFloor) {
         const vessik::ROGUE::CRogueMap& map = system->floor_holder().layout()->map();
         EXPECT_EQ(map.drawn_width,
                   5.0f * static_cast<float>(map.width) * static_cast<float>(app::screen_scale()));
-        // (The markers wait for the marker refresh, which the running program
-        // does not reach yet: no actor's marker is shown.)
+        // The floor's reveal flags became the highlight word before every
+        // marker was refreshed: the shown markers are on the radar.
+        EXPECT_EQ(system->ui().implement().highlight, system->floor_state.words[0]);
+        std::size_t shown = 0;
+        for (const auto& [unit, actor] : system->ui().implement().actors().actor_map())
+            if (actor && actor->marker().shown &&
+                vessik::Interface::marker_style(actor->marker().type).image >= 0)
+                ++shown;
+        EXPECT_GT(shown, 0u) << "the hero's marker at least";
+        EXPECT_GE(radar->vertices().size(), 4 * shown) << "a quad a shown marker, and the pings";
         EXPECT_EQ(radar->vertices().size() * 6, radar->indices().size() * 4);
 
         radar->suppressed = true;

@@ -224,7 +224,10 @@ TEST_F(ActBuilderTest, TheEndPushesAPendingLookAfterAllChainsAndReleasesTheWarpT
 }
 
 TEST_F(ActBuilderTest, TimedSubOrdersShareOneWaitPerMoment) {
-    act::times_t times(0.2, 0.4, 0.5, 0.6, 0);
+    // Times and passes of exact binary fractions, so that the waits end on
+    // the pass the sums say and not a pass early or late by rounding.
+    constexpr double kPass = 0.0625;
+    act::times_t times(0.25, 0.375, 0.5, 0.625, 0);
     act::timing_pair_t pair{{{}, &ui, ui.driver_b().push(ui.wait_time(0.0))},
                             {{}, &ui, ui.driver_b().push(ui.wait_time(0.0))}};
     auto object = [] { return std::make_shared<int>(0); };
@@ -239,19 +242,17 @@ TEST_F(ActBuilderTest, TimedSubOrdersShareOneWaitPerMoment) {
     EXPECT_EQ(pair.second.waits.size(), 3u) << "kinds 0 and 9 share the wait of 0.0";
     EXPECT_TRUE(pair.first.waits.empty()) << "sub-orders use the second sequence";
 
-    // Passes of 0.01 s keep motion_end and the moment 1/30 s after it in
-    // passes of their own.
-    Passes(2, 0.01);
+    Passes(2, kPass);
     EXPECT_TRUE(held[0].expired() && held[1].expired());
     int passes = 2;
-    while (!held[2].expired() && passes < 500) {
+    while (!held[2].expired() && passes < 100) {
         EXPECT_FALSE(held[3].expired()) << "never before motion_end";
-        Passes(1, 0.01);
+        Passes(1, kPass);
         ++passes;
     }
-    EXPECT_GE(passes, 60) << "0.6 s at 0.01 s a pass";
+    EXPECT_GE(passes, 10) << "motion_end 0.625 s at 1/16 s a pass";
     EXPECT_FALSE(held[3].expired()) << "1/30 s after motion_end";
-    Passes(5, 0.01);
+    Passes(1, kPass);
     EXPECT_TRUE(held[3].expired());
 
     // Fades whose watched objects expired push nothing.

@@ -14,8 +14,8 @@
 #include "app/settings_values.h"
 #include "battle/acts/act_orders.h"
 #include "battle/ai/range_table.h"
+#include "battle/driver/battle_main.h"
 #include "battle/logic/logic_cells.h"
-#include "battle/system/battle_main.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
 #include "data/data_store.h"
@@ -294,8 +294,8 @@ TEST_F(UnitStepTest, ThePlayersRunHaltsBesideEnemiesAndFloorObjects) {
         const auto player = AddPlayer(system, kWalker, 4, 4);
         if (c.object != 0) PutFloorObject(system, c.object, 6, 3);
         if (c.enemy) Mover(system, kWalker, kEnemySide, 6, 5);
-        system.create_driver(player);
-        system.driver.lock()->set_move_plan(c.plan);
+        battle::make_battle_main(system)->set_plan(c.plan ? std::make_unique<battle::plan_t>()
+                                                          : nullptr);
         acts_.clear();
         logic::step_unit(acts_, *player, 0, 0, 2, false);
         const auto moves = battle_test::OrdersOf<move_t>(acts_);

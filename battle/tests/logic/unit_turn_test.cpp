@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/acts/act_orders.h"
+#include "battle/driver/battle_main.h"
 #include "battle/logic/unit_step.h"
 #include "battle/resolver/skill_resolver.h"
-#include "battle/system/battle_main.h"
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/floor_items.h"
@@ -148,8 +148,7 @@ TEST_F(UnitTurnTest, TurnEndFlagsAndCountersByCommand) {
             }
         }
         if (c.kind == kind_t::driver_plan) {
-            system.create_driver(player);
-            system.driver.lock()->set_move_plan(true);
+            battle::make_battle_main(system)->set_plan(std::make_unique<battle::plan_t>());
         }
         const act::act_list_t acts =
             logic::unit_turn(player, command, false, c.kind == kind_t::no_command);
@@ -172,7 +171,7 @@ TEST_F(UnitTurnTest, TurnEndFlagsAndCountersByCommand) {
             // The round goes on: the command stays recorded.
             EXPECT_EQ(battle::unit_pc_get(*player).command_kind, logic::kMoveCommand) << c.name;
         }
-        if (c.kind == kind_t::driver_plan) system.driver.lock()->set_move_plan(false);
+        if (c.kind == kind_t::driver_plan) system.driver.lock()->set_plan(nullptr);
     }
 }
 

@@ -1,12 +1,15 @@
 // End to end over the sample content: the level-1 hero attacks with the
-// plain attack as his basic attack and it hits the rat in front; the venom
+// plain attack as his basic attack and it hits the rat in front, presented
+// as the strike of the sample motion table; the venom
 // bite's poison stays on an ordinary rat for some turns, takes 3 HP at the
 // end of each, and wears off.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "battle/acts/act_action.h"
 #include "battle/acts/act_orders.h"
+#include "battle/acts/motion_table.h"
 #include "battle/logic/npc_upkeep.h"
 #include "battle/logic/unit_turn.h"
 #include "battle/tests/sample_content_test_support.h"
@@ -30,7 +33,12 @@ class SamplePlainAttack : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
+        battle::act::release_motion_table();
         StartInRoom(kRoom);
+    }
+    void TearDown() override {
+        battle::act::release_motion_table();
+        SampleContentTest::TearDown();
     }
     static bool Poisoned(const battle::unit::unit_t& unit) {
         const auto* own = unit.conditions();
@@ -58,6 +66,30 @@ TEST_F(SamplePlainAttack, TheBasicAttackHitsTheRatInFrontAndOnlyIt) {
     EXPECT_GE(orders, 1u);
     EXPECT_LT(rat->hp(), 20.0) << "the rat in front is hit";
     EXPECT_EQ(aside->hp(), 20.0);
+}
+
+// The resolver gives the action the record's presentation id as its motion
+// key; the sample table plays it as the strike, and every form a double
+// attack renames a strike to is in the table too.
+TEST_F(SamplePlainAttack, TheBasicAttackPlaysTheStrikeMotionOfTheSampleTable) {
+    AddEnemy(kCaveRat, 3, 3, kHostile, 20.0);
+    const battle::act::act_list_t acts = logic::unit_turn_basic_attack(hero_, false);
+    const battle::act::action_t* strike = nullptr;
+    for (const auto& entry : acts)
+        if (const auto* action = dynamic_cast<const battle::act::action_t*>(entry.get()))
+            if (action->user.id == hero_->id()) strike = action;
+    ASSERT_NE(strike, nullptr);
+    EXPECT_EQ(strike->motion_id, 0x23000001);
+
+    for (const std::int32_t motion : {0x23000001, 0x23020000, 0x23020001, 0x23020002}) {
+        const battle::act::motion_t* row = battle::act::find_motion(motion, strike->user.kind);
+        ASSERT_NE(row, nullptr) << std::hex << motion;
+        EXPECT_EQ(row->anime, "ATTACK0") << std::hex << motion;
+        EXPECT_TRUE(row->has_damage) << std::hex << motion;
+    }
+    const battle::act::motion_t* spell = battle::act::find_motion(0x23010001, 0);
+    ASSERT_NE(spell, nullptr);
+    EXPECT_EQ(spell->anime, "READY");
 }
 
 // The rat's upkeep runs once at the end of each of its turns: its

@@ -9,7 +9,7 @@
 #include <limits>
 #include <set>
 
-#include "battle/system/battle_main.h"
+#include "battle/driver/battle_main.h"
 #include "battle/system/floor_queries.h"
 #include "battle/system/party_conditions.h"
 #include "battle/system/player_hud.h"
@@ -522,13 +522,12 @@ TEST_F(PlayerSetupTest, ABusyDriverRefusesTheSwitchUnlessForcedOrTheCampRuns) {
     battle::system_t& system = Floor(kTwoRooms);
     data::BTL_EnterPlayer(101);
     ASSERT_TRUE(battle::set_player(system, 100, {3, 2}, 4, true).ok);
-    system.create_driver(battle::active_player(system));
-    const auto driver = system.driver.lock();
-    ASSERT_NE(driver, nullptr);
-    auto presentation = std::make_shared<vessik::driver::stopper_t>(
-        std::vector<std::weak_ptr<vessik::driver::node_t>>{});
-    ASSERT_TRUE(driver->hold_open(presentation));
-    EXPECT_FALSE(driver->hold_open(nullptr));
+    std::shared_ptr<battle::main_t> driver = battle::make_battle_main(system);
+    // The presentation has caught up with the logic; a window stays open.
+    system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
+    auto presentation = std::make_shared<int>(0);
+    ASSERT_TRUE(driver->open_window_quiet(presentation));
+    EXPECT_FALSE(driver->open_window_quiet({}));
     EXPECT_FALSE(system.driver_idle());
 
     EXPECT_FALSE(battle::switch_player(battle::kSwitchPlacement, false, 101));
@@ -541,7 +540,11 @@ TEST_F(PlayerSetupTest, ABusyDriverRefusesTheSwitchUnlessForcedOrTheCampRuns) {
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, true, 100)) << "forced";
     EXPECT_EQ(data::ivalue_at(0), 100);
 
+    // Without a driver nothing waits.
     presentation.reset();
+    vessik::node_suicide(driver.get());
+    driver.reset();
+    ASSERT_TRUE(system.driver.expired());
     EXPECT_TRUE(system.driver_idle());
     EXPECT_TRUE(battle::switch_player(battle::kSwitchPlacement, false, 101));
     EXPECT_EQ(data::ivalue_at(0), 101);

@@ -9,7 +9,7 @@
 
 #include "battle/acts/act_orders.h"
 #include "battle/acts/act_suborders.h"
-#include "battle/system/battle_main.h"
+#include "battle/driver/battle_main.h"
 #include "battle/tests/view_test_support.h"
 #include "battle/units/valet_unit.h"
 #include "core/driver.h"
@@ -60,10 +60,9 @@ TEST_F(VisibilityTest, AnEnemyHidesWithinFourCellsOfThePlayer) {
 TEST_F(VisibilityTest, TheFirstTurnWaitsForABusyDriverUnlessRechecked) {
     battle::system_t& system = ViewFloor();
     const auto player = Player(system, 2, 2);
-    system.create_driver(player);
-    auto busy = std::make_shared<vessik::driver::stopper_t>(
-        std::vector<std::weak_ptr<vessik::driver::node_t>>{});
-    ASSERT_TRUE(system.driver.lock()->hold_open(busy));
+    battle::make_battle_main(system);
+    auto busy = std::make_shared<int>(0);
+    system.driver.lock()->keep_window(busy);
 
     const auto enemy = Tracked(system, 3, 2);
     EXPECT_EQ(enemy->visibility_change(false), visibility_change_t::none);

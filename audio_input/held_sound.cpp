@@ -1,5 +1,5 @@
 // Held sounds.
-#include "scenario/messages/held_sound.h"
+#include "audio_input/held_sound.h"
 
 #include <mutex>
 

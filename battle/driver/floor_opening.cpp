@@ -1,0 +1,43 @@
+// The floor start.
+#include "battle/driver/floor_opening.h"
+
+#include "battle/acts/act_builder.h"
+#include "battle/system/log_sequence.h"
+#include "battle/system/system.h"
+#include "battle/units/player_unit.h"
+#include "battle/units/spawn_cells.h"
+#include "battle/view/logic_view_entries.h"
+#include "core/log.h"
+
+namespace vessik::battle {
+
+void start_floor(system_t& system) {
+    if (system.setup_cell) {
+        system.setup_cell.reset();
+        if (const auto player = active_player(system)) {
+            advance_log_sequence();
+            act::act_list_t acts;
+            logic::update_view(acts, *player, logic::cell_index(*player), -1,
+                               /*instant=*/true, /*refresh=*/false);
+            if (!acts.empty()) {
+                act::play_orders(system.ui(), acts);
+                // The command container runs until it is empty; its chains
+                // may wait on the second container's, which runs alongside.
+                // A presentation that never ends must not hold the start.
+                Interface::interface_t& ui = system.ui();
+                int rounds = 0;
+                while (!ui.driver_a().empty()) {
+                    ui.driver_a().drive(kOpeningRound);
+                    ui.driver_b().drive(kOpeningRound);
+                    if (++rounds < kOpeningRounds) continue;
+                    LOG::get_logstream() << "battle: the opening view still runs after "
+                                         << kOpeningRounds * kOpeningRound << " s" << log_endl;
+                    break;
+                }
+            }
+        }
+    }
+    system.started[1] = 1;
+}
+
+}  // namespace vessik::battle

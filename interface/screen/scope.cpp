@@ -1,0 +1,142 @@
+// The scope's mesh, fade and draw.
+#include "interface/screen/scope.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/frame_hooks.h"
+#include "core/scene_core.h"
+#include "graphics/device_state_records.h"
+#include "graphics/device_state_scopes.h"
+#include "vlib/path_table.h"
+
+namespace vessik::Interface {
+namespace {
+
+constexpr std::int32_t kDrawOrder = 0x7fff8004;
+constexpr std::uint32_t kScopeFvf = gpu::kFvfXyzRhw | gpu::kFvfDiffuse | gpu::kFvfTex1;
+// Black at this alpha darkens the scene by 0x60 / 255 outside the hole.
+constexpr std::uint32_t kShade = 0x60000000u;
+constexpr int kBlendPreset = 5;
+// Visibility per second of the fades.
+constexpr double kFadeSpeed = 3.0;
+
+struct class_shape_t {
+    double radius;
+    float width, height, ratio_y;
+};
+// By size class 0 to 4: the base radius in design pixels, the radii's
+// factors and the centre's height as a share of the frame.
+constexpr class_shape_t kShapes[] = {
+    {80.0, 1.0f, 1.0f, 0.43f},      {140.0, 1.0f, 1.0f, 0.4475f}, {200.0, 1.1f, 0.966f, 0.465f},
+    {260.0, 1.2f, 0.933f, 0.4825f}, {320.0, 1.3f, 0.9f, 0.5f},
+};
+
+// Two triangles a grid cell, cells in row order.
+constexpr std::array<std::uint16_t, 54> make_indices() {
+    std::array<std::uint16_t, 54> indices{};
+    std::size_t k = 0;
+    for (std::uint16_t row = 0; row < 3; ++row) {
+        for (std::uint16_t column = 0; column < 3; ++column) {
+            const auto a = static_cast<std::uint16_t>(4 * row + column);
+            for (const std::uint16_t index :
+                 {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 5),
+                  static_cast<std::uint16_t>(a + 5), static_cast<std::uint16_t>(a + 4), a})
+                indices[k++] = index;
+        }
+    }
+    return indices;
+}
+constexpr std::array<std::uint16_t, 54> kIndices = make_indices();
+
+// Rounds half to even, then moves onto the pixel's edge.
+float pixel_edge(float value) {
+    return std::nearbyint(value) - 0.5f;
+}
+
+}  // namespace
+
+scope_shape_t scope_shape(std::int32_t size_class, double frame_scale) {
+    const class_shape_t& row = kShapes[std::clamp(size_class, 0, 4)];
+    const auto radius = static_cast<float>(row.radius * frame_scale);
+    return {row.width * radius, row.height * radius, 0.5f, row.ratio_y};
+}
+
+std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32_t left,
+                                          std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                          float offset_x, float offset_y) {
+    const float cx =
+        static_cast<float>(left) + static_cast<float>(right - left) * shape.ratio_x + offset_x;
+    const float cy =
+        static_cast<float>(top) + static_cast<float>(bottom - top) * shape.ratio_y + offset_y;
+    const float x1 = pixel_edge(cx - shape.half_width);
+    const float x2 = pixel_edge(cx + shape.half_width);
+    const float y1 = pixel_edge(cy - shape.half_height);
+    const float y2 = pixel_edge(cy + shape.half_height);
+    const float xs[4] = {std::min(x1, static_cast<float>(left) - 0.5f), x1, x2,
+                         std::max(x2, static_cast<float>(right) - 0.5f)};
+    const float ys[4] = {std::min(y1, static_cast<float>(top) - 0.5f), y1, y2,
+                         std::max(y2, static_cast<float>(bottom) - 0.5f)};
+    std::array<scope_vertex_t, 16> mesh{};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            mesh[4 * row + column] = {
+                xs[column],           ys[row], 0.0f, 1.0f, 0u, column < 2 ? 0.0f : 1.0f,
+                row < 2 ? 0.0f : 1.0f};
+        }
+    }
+    return mesh;
+}
+
+scope_t::scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core, std::int32_t size_class,
+                 bool instant)
+    : size_class_(size_class),
+      visibility_(instant ? 1.0 : 0.0),
+      shape_(scope_shape(size_class, app::screen_scale())),
+      hole_(CPathTable::Get(path_category::kPicture, "battle\\hole")) {
+    const app::content_rect_t& frame = app::content_rect();
+    mesh_ = scope_mesh(shape_, frame.left, frame.top, frame.right, frame.bottom, 0.0f, 0.0f);
+    set_priority_id(kDrawOrder);
+    set_depth(1.0f);
+    core.draw_tree().add(std::shared_ptr<draw::node_t>(self, static_cast<draw::node_t*>(this)));
+    ptr_container::push_weak(core.advancers(), std::shared_ptr<advancer::node_t>(
+                                                   self, static_cast<advancer::node_t*>(this)));
+    suicider::attach(core.suicide_list(),
+                     std::shared_ptr<suicider::node_t>(self, static_cast<suicider::node_t*>(this)));
+}
+
+scope_t::~scope_t() = default;
+
+void scope_t::advance(const advance_info_t& info) {
+    if (!info.advancing) return;
+    while (!holders_.empty() && holders_.back().expired()) holders_.pop_back();
+    if (holders_.empty()) {
+        visibility_ -= kFadeSpeed * info.dt;
+        // The core's advance walk holds this node for the rest of the call.
+        if (visibility_ <= 0.0) node_suicide(this);
+        return;
+    }
+    if (visibility_ < 1.0) visibility_ = std::min(1.0, visibility_ + kFadeSpeed * info.dt);
+}
+
+void scope_t::draw(draw::context_t& context) {
+    const std::uint32_t colour = graphic::scale_colour_alpha(context, kShade, visibility_);
+    if ((colour >> 24) == 0) return;
+    gpu::Device* device = graphic::device();
+    if (device == nullptr || !hole_.ensure_loaded()) return;
+    for (scope_vertex_t& vertex : mesh_) vertex.colour = colour;
+
+    graphic::sampler_state_guard filter(gpu::kTexFLinear);
+    graphic::blend_guard_t blend;
+    // Restored only when it could be read; applied in any case.
+    blend.capture();
+    graphic::apply_blend_preset(kBlendPreset);
+    graphic::fvf_guard fvf(kScopeFvf);
+    auto texture = graphic::texture_stage_guard::with_texture(&hole_);
+    device->DrawIndexedPrimitiveUP(gpu::PrimitiveType::kTriangleList, 0,
+                                   static_cast<std::uint32_t>(mesh_.size()),
+                                   static_cast<std::uint32_t>(kIndices.size() / 3), kIndices.data(),
+                                   gpu::kFmtIndex16, mesh_.data(), sizeof(scope_vertex_t));
+}
+
+}  // namespace vessik::Interface
