@@ -14,6 +14,7 @@
 #include "battle/system/save_services.h"
 #include "battle/units/companion_walks.h"
 #include "core/input_device.h"
+#include "core/suicider.h"
 #include "data/battle_resource_backup.h"
 #include "data/data_store.h"
 #include "data/game_mode.h"
@@ -97,6 +98,9 @@ system_t::~system_t() {
     data::sections().battle.clear();
     record_active_valets(listeners);
     units.clear();
+    // The interface's nodes are torn down while the battle's 3-D scene still
+    // lives: a darkness going gives the scene its light and ambient back.
+    suicider::teardown(suicide_list());
 }
 
 double system_t::fast_forward_factor() const {
