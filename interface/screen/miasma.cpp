@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/scene_core.h"
 #include "data/config.h"
+#include "interface/screen/screen_image.h"
 #include "ui/image_widgets.h"
 
 namespace vessik::Interface {
@@ -31,15 +31,7 @@ std::int32_t miasma_opacity(std::uint32_t index) {
 }
 
 miasma_t::miasma_t(const std::shared_ptr<miasma_t>& self, core::core_t& core)
-    : image_(std::make_shared<widget::image_box_t>(kImage, 640.0f, 360.0f, 0.0, 1.0f)) {
-    image_->set_priority_id(kDrawPriority);
-    image_->set_depth(1.0f);
-    core.draw_tree().add(image_);
-    ptr_container::push_weak(core.advancers(), std::shared_ptr<advancer::node_t>(
-                                                   self, static_cast<advancer::node_t*>(this)));
-    suicider::attach(core.suicide_list(),
-                     std::shared_ptr<suicider::node_t>(self, static_cast<suicider::node_t*>(this)));
-}
+    : image_(attach_screen_image(self, core, kImage, kDrawPriority)) {}
 
 miasma_t::~miasma_t() = default;
 

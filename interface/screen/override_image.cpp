@@ -1,8 +1,7 @@
 // The signs' blink.
 #include "interface/screen/override_image.h"
 
-#include "core/scene_core.h"
-#include "ui/image_widgets.h"
+#include "interface/screen/screen_image.h"
 
 namespace vessik::Interface {
 namespace {
@@ -16,15 +15,7 @@ constexpr double kPauseSeconds = 1.5;
 
 override_image_t::override_image_t(const std::shared_ptr<override_image_t>& self,
                                    core::core_t& core, std::int32_t image_id, int priority)
-    : image_(std::make_shared<widget::image_box_t>(image_id, 640.0f, 360.0f, 0.0, 1.0f)) {
-    image_->set_priority_id(priority);
-    image_->set_depth(1.0f);
-    core.draw_tree().add(image_);
-    ptr_container::push_weak(core.advancers(), std::shared_ptr<advancer::node_t>(
-                                                   self, static_cast<advancer::node_t*>(this)));
-    suicider::attach(core.suicide_list(),
-                     std::shared_ptr<suicider::node_t>(self, static_cast<suicider::node_t*>(this)));
-}
+    : image_(attach_screen_image(self, core, image_id, priority)) {}
 
 override_image_t::~override_image_t() = default;
 

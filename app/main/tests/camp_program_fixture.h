@@ -54,14 +54,7 @@ protected:
     // Clicks the title's "camp" button and answers the choice with `key`.
     void OpenCampFromTitle(double& at, char key = '1') {
         for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
-        const TitleScreen* screen = title_screen();
-        ASSERT_NE(screen, nullptr) << LogText();
-        const TitleItem* button = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 6) button = item.get();
-        ASSERT_NE(button, nullptr) << "the sample title has a camp button";
-        ClickAt((button->hit.left + button->hit.right) / 2,
-                (button->hit.top + button->hit.bottom) / 2);
+        ASSERT_TRUE(ClickTitleButton(6)) << "the sample title has a camp button\n" << LogText();
         ChooseFacility(at, key);
     }
 };

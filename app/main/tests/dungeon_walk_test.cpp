@@ -39,12 +39,7 @@ TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
         double at = 20.0;
         FramesAt(at, 20, 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        const TitleItem* dungeon = nullptr;
-        for (const auto& item : title_screen()->items)
-            if (item->left_result == 4) dungeon = item.get();
-        ASSERT_NE(dungeon, nullptr);
-        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
-                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
         vessik::battle::system_t* system = nullptr;
         const auto ready = [&] {
             system = vessik::battle::current_system();

@@ -157,14 +157,7 @@ protected:
     // whether it is.
     bool OpenEffectTest(double& at) {
         for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
-        const TitleScreen* screen = title_screen();
-        if (screen == nullptr) return false;
-        const TitleItem* button = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 5) button = item.get();
-        if (button == nullptr) return false;
-        ClickAt((button->hit.left + button->hit.right) / 2,
-                (button->hit.top + button->hit.bottom) / 2);
+        if (!ClickTitleButton(5)) return false;
         for (int i = 0; i < kOpeningFrames && !EffectTestOnTop(); ++i) RunFrameAt(at += 1.0 / 30);
         return EffectTestOnTop();
     }

@@ -1466,12 +1466,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         app::captured_picture_t picture;
         picture = FramesAt(at, 20, 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        const TitleItem* dungeon = nullptr;
-        for (const auto& item : title_screen()->items)
-            if (item->left_result == 4) dungeon = item.get();
-        ASSERT_NE(dungeon, nullptr);
-        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
-                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
         // The reward charm's actor's height in each frame that shows it.
         const auto charm_height = []() -> std::optional<float> {
             vessik::battle::system_t* battle = vessik::battle::current_system();
@@ -1775,12 +1770,7 @@ TEST_F(ProgramFramesTest, TheDungeonsCornerRadarShowsTheExploredFloor) {
         double at = 20.0;
         for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        const TitleItem* dungeon = nullptr;
-        for (const auto& item : title_screen()->items)
-            if (item->left_result == 4) dungeon = item.get();
-        ASSERT_NE(dungeon, nullptr);
-        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
-                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
         for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
         const app::captured_picture_t picture = FrameAt(at);
         vessik::battle::system_t* system = vessik::battle::current_system();
@@ -1832,12 +1822,7 @@ TEST_F(ProgramFramesTest, TheCavesFloorSurvivesASaveAndALoad) {
         double at = 20.0;
         for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
         ASSERT_NE(title_process(), nullptr) << LogText();
-        const TitleItem* dungeon = nullptr;
-        for (const auto& item : title_screen()->items)
-            if (item->left_result == 4) dungeon = item.get();
-        ASSERT_NE(dungeon, nullptr);
-        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
-                (dungeon->hit.top + dungeon->hit.bottom) / 2);
+        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
         for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
         vessik::battle::system_t* system = vessik::battle::current_system();
         ASSERT_NE(system, nullptr) << LogText();

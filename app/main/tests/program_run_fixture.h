@@ -45,6 +45,7 @@
 #include "platform/win/window_messages.h"
 #include "scenario/saves/save_slot_file.h"
 #include "scenario/saves/slot_table.h"
+#include "scenario/title/title_screen.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/temp_home.h"
 #include "vlib/path_table.h"
@@ -155,6 +156,27 @@ protected:
     }
     // A left click at client position (x, y), as the main window gets it.
     static void ClickAt(int x, int y) { MouseAt(x, y, {win::kWmLButtonDown, win::kWmLButtonUp}); }
+    // Clicks the middle of the shown title's button whose left click gives
+    // `result` (1 start, 4 dungeon, 5 effect test, 6 camp); false when the
+    // title is not shown or has no such button.
+    static bool ClickTitleButton(std::int32_t result) {
+        const TitleScreen* screen = title_screen();
+        if (screen == nullptr) return false;
+        for (const auto& item : screen->items) {
+            if (item->left_result != result) continue;
+            ClickAt((item->hit.left + item->hit.right) / 2, (item->hit.top + item->hit.bottom) / 2);
+            return true;
+        }
+        return false;
+    }
+    // Runs two seconds of frames from clock time `at` on, clicks the title's
+    // "dungeon" and runs a second more; whether the button was there.
+    bool OpenSampleCave(double& at) {
+        for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
+        if (title_process() == nullptr || !ClickTitleButton(4)) return false;
+        for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
+        return true;
+    }
     // A raw input report as the device sends it, handled at once.
     static void PostRaw(const input::RawInput& report) {
         win::PostMessage(app::main_window(), input::kWmInput, 0, input::StoreRawInput(report));

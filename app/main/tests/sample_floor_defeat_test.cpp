@@ -39,15 +39,7 @@ protected:
     // then holds the cave's first floor.
     battle::system_t* EnterCave() {
         double at = 20.0;
-        for (int frame = 0; frame < 20; ++frame) RunFrameAt(at += 0.1);
-        if (title_process() == nullptr) return nullptr;
-        const TitleItem* dungeon = nullptr;
-        for (const auto& item : title_screen()->items)
-            if (item->left_result == 4) dungeon = item.get();
-        if (dungeon == nullptr) return nullptr;
-        ClickAt((dungeon->hit.left + dungeon->hit.right) / 2,
-                (dungeon->hit.top + dungeon->hit.bottom) / 2);
-        for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
+        if (!OpenSampleCave(at)) return nullptr;
         battle::system_t* system = battle::current_system();
         return system != nullptr && system->floor_ready() ? system : nullptr;
     }

@@ -41,13 +41,7 @@ protected:
     // until the sample scene's script process runs; whether it does.
     bool StartSampleScene(double& at) {
         for (int i = 0; i < 10 && title_process() == nullptr; ++i) RunFrameAt(at += 0.002);
-        const TitleScreen* screen = title_screen();
-        if (title_process() == nullptr || screen == nullptr) return false;
-        const TitleItem* start = nullptr;
-        for (const auto& item : screen->items)
-            if (item->left_result == 1) start = item.get();
-        if (start == nullptr) return false;
-        ClickAt((start->hit.left + start->hit.right) / 2, (start->hit.top + start->hit.bottom) / 2);
+        if (title_process() == nullptr || !ClickTitleButton(1)) return false;
         const auto in_scene = [] {
             const CLuaScript* host = GetScriptHost();
             const char* script = host != nullptr ? host->GetCallFrameScript(0) : nullptr;
