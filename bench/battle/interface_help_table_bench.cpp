@@ -5,12 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/support/allocation_count.h"
 #include "bench/support/recording_device_folder.h"
@@ -22,7 +19,6 @@
 #include "interface/boxes/operation_guide.h"
 #include "interface/shapes/field_arrow.h"
 #include "platform/gpu/math.h"
-#include "tools/doc_json_reader.h"
 
 namespace {
 
@@ -38,16 +34,7 @@ struct table_fixture_t {
         for (int id = 308; id <= 321; ++id)
             json += ", \"" + std::to_string(id) + "\": \"Operation " + std::to_string(id) + "\"";
         json += "}}";
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        if (json_to_doc(json, options, texts, error)) {
-            std::filesystem::create_directories(folder.folder() / "data");
-            std::ofstream(folder.folder() / "data" / "btText.dat", std::ios::binary)
-                .write(reinterpret_cast<const char*>(texts.data()),
-                       static_cast<std::streamsize>(texts.size()));
-        }
+        folder.WriteTextTable(json);
         vessik::data::text_table().unload();
         InitGdiplus();
         BuildFontPresets();

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +23,6 @@
 #include "data/data_store.h"
 #include "data/text_table.h"
 #include "effect/engine/effect_list.h"
-#include "tools/doc_json_reader.h"
 
 namespace {
 
@@ -54,16 +51,7 @@ struct growth_fixture_t {
                         std::to_string(0x2C010000 + kind * 0x100 + level) + "\": [\"\", \"Level " +
                         std::to_string(level) + " of youkon\"]";
         json += "}}";
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        if (json_to_doc(json, options, texts, error)) {
-            std::filesystem::create_directories(folder.folder() / "data");
-            std::ofstream(folder.folder() / "data" / "btText.dat", std::ios::binary)
-                .write(reinterpret_cast<const char*>(texts.data()),
-                       static_cast<std::streamsize>(texts.size()));
-        }
+        folder.WriteTextTable(json);
         data::text_table().unload();
         battle_config().unload();
         data::dvalet_section()[kValet].youkon = {0, 50, 50, 50};

@@ -3,15 +3,19 @@
 // for the benchmarks that load files and draw without a GPU.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/temp_home.h"
 #include "core/product.h"
 #include "graphics/d3d_application.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/win/folders.h"
+#include "tools/doc_json_reader.h"
 #include "vlib/path_table.h"
 
 class RecordingDeviceFolder {
@@ -44,6 +48,21 @@ public:
     bool started() const { return started_; }
     gpu::RecordingBackend& backend() { return *backend_; }
     const std::filesystem::path& folder() const { return folder_.path(); }
+
+    // Writes the text table "data\btText.dat" from its JSON form (texts kept
+    // in UTF-8); false when the JSON does not convert.
+    bool WriteTextTable(const std::string& json) {
+        std::vector<std::uint8_t> texts;
+        std::string error;
+        json_to_doc_options_t options;
+        options.keep_utf8 = true;
+        if (!json_to_doc(json, options, texts, error)) return false;
+        std::filesystem::create_directories(folder_.path() / "data");
+        std::ofstream(folder_.path() / "data" / "btText.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(texts.data()),
+                   static_cast<std::streamsize>(texts.size()));
+        return true;
+    }
 
 private:
     bool started_ = false;
