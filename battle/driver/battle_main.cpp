@@ -186,9 +186,12 @@ void main_t::capture_input(const inputter::state_t& state) {
             slot_held = binding_down(binding);
         }
     }
-    if (slot == 0)
-        slot = pad_shortcut_slot(mouse_capture_flags(),
-                                 [](int button) { return core::pad_button_pressed(button - 1); });
+    if (slot == 0) {
+        unsigned pressed = 0;
+        for (int button = 1; button <= 6; ++button)
+            if (core::pad_button_pressed(button - 1)) pressed |= 1u << (button - 1);
+        slot = pad_shortcut_slot(mouse_capture_flags(), pressed);
+    }
     if (slot != 0) store(latched_shortcut, slot, slot_held);
 
     for (int k = 0; k < 3; ++k) {

@@ -3,12 +3,13 @@
 
 namespace vessik::battle {
 
-std::int32_t pad_shortcut_slot(unsigned modifier, const std::function<bool(int button)>& pressed) {
+std::int32_t pad_shortcut_slot(unsigned modifier, unsigned pressed) {
     if (modifier != 1 && modifier != 2) return 0;
     const std::int32_t base = modifier == 1 ? 0 : 5;
+    const auto down = [pressed](int button) { return (pressed >> (button - 1) & 1u) != 0; };
     for (int button = 1; button <= 4; ++button)
-        if (pressed(button)) return base + button;
-    if (pressed(5) || pressed(6)) return base + 5;
+        if (down(button)) return base + button;
+    if (down(5) || down(6)) return base + 5;
     return 0;
 }
 

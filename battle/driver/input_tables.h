@@ -3,16 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace vessik::battle {
 
 // The shortcut slot the pad gives under the input layer's modifier state:
 // with state 1, buttons 1 to 4 give slots 1 to 4 and button 5 or 6 slot 5;
-// with state 2 the same buttons give 6 to 10. 0 for none. `pressed` tells
-// whether a pad button (counted from 1) went down at this poll.
-std::int32_t pad_shortcut_slot(unsigned modifier, const std::function<bool(int button)>& pressed);
+// with state 2 the same buttons give 6 to 10. 0 for none. Bit b - 1 of
+// `pressed` is set when pad button b (counted from 1) went down at this poll.
+std::int32_t pad_shortcut_slot(unsigned modifier, unsigned pressed);
 
 // The radar mode after `step` (its sign) from `mode` (0 or unset reads as
 // 2): forward 1 -> 2 -> 3 -> 1, backward 1 -> 3 -> 2 -> 1.

@@ -2,6 +2,7 @@
 #include "battle/driver/movement_input.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "app/settings_values.h"
@@ -120,17 +121,15 @@ movement_t poll_movement(main_t& driver, const inputter::state_t& state) {
     return kNoMovement;
 }
 
-std::int32_t next_target_direction(
-    std::int32_t facing,
-    const std::function<double(std::int32_t kind, std::int32_t direction)>& scan) {
-    for (const std::int32_t kind : {8, 7, 1}) {
+std::int32_t next_target_direction(std::int32_t facing, const target_distances_t& distances) {
+    for (const std::array<double, 8>& by_direction : distances) {
         std::int32_t first = -1;
         std::int32_t nearest = -1;
         double nearest_distance = std::numeric_limits<double>::infinity();
         int found = 0;
         for (int k = 1; k <= 8; ++k) {
             const std::int32_t direction = ((facing < 0 ? 0 : facing) + k) & 7;
-            const double distance = scan(kind, direction);
+            const double distance = by_direction[static_cast<std::size_t>(direction)];
             if (std::isnan(distance)) continue;
             ++found;
             if (first < 0) first = direction;
@@ -186,10 +185,12 @@ facing_t poll_facing(main_t& driver, const inputter::state_t& state) {
     }
     const auto player = active_player(driver.system());
     if (turn_fired && player) {
-        const std::int32_t d = next_target_direction(
-            player->direction(), [&](std::int32_t kind, std::int32_t direction) {
-                return scan_target(*player, kind, direction);
-            });
+        target_distances_t distances;
+        for (std::size_t k = 0; k < kNextTargetKinds.size(); ++k)
+            for (std::int32_t direction = 0; direction < 8; ++direction)
+                distances[k][static_cast<std::size_t>(direction)] =
+                    scan_target(*player, kNextTargetKinds[k], direction);
+        const std::int32_t d = next_target_direction(player->direction(), distances);
         if (d >= 0) return {d, false};
     }
     return {};

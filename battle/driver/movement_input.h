@@ -5,8 +5,8 @@
 // not step, or the nearest target on the turn-to-next-target input.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
 
 #include "battle/driver/battle_main.h"
 
@@ -28,11 +28,11 @@ facing_t poll_facing(main_t& driver, const inputter::state_t& state);
 // The next target's direction: for the scan kinds 8, 7, then 1, the eight
 // directions from one step clockwise of `facing` on; the first kind that
 // finds any target decides: its first direction with one, or the nearest
-// when all eight have one (the first of equal distances). `scan` gives the
-// distance of the target a kind finds in a direction, NaN for none. -1 when
-// no kind found any.
-std::int32_t next_target_direction(
-    std::int32_t facing,
-    const std::function<double(std::int32_t kind, std::int32_t direction)>& scan);
+// when all eight have one (the first of equal distances). `distances` holds,
+// for each scan kind in that order and each direction, the distance of the
+// target the kind finds there, NaN for none. -1 when no kind found any.
+inline constexpr std::array<std::int32_t, 3> kNextTargetKinds = {8, 7, 1};
+using target_distances_t = std::array<std::array<double, 8>, kNextTargetKinds.size()>;
+std::int32_t next_target_direction(std::int32_t facing, const target_distances_t& distances);
 
 }  // namespace vessik::battle

@@ -27,8 +27,7 @@ TEST(DriverInputTablesTest, PadButtonsUnderAModifierGiveShortcutSlots) {
         {2, 5, 10}, {2, 6, 10}, {0, 1, 0}, {3, 1, 0}, {1, 7, 0},
     };
     for (const case_t& c : cases) {
-        const auto pressed = [&](int button) { return button == c.button; };
-        EXPECT_EQ(battle::pad_shortcut_slot(c.modifier, pressed), c.slot)
+        EXPECT_EQ(battle::pad_shortcut_slot(c.modifier, 1u << (c.button - 1)), c.slot)
             << "modifier " << c.modifier << " button " << c.button;
     }
 }
@@ -59,10 +58,14 @@ TEST(DriverInputTablesTest, DirectionNames) {
 using targets_t = std::map<std::pair<std::int32_t, std::int32_t>, double>;
 
 std::int32_t NextTarget(std::int32_t facing, const targets_t& targets) {
-    return battle::next_target_direction(facing, [&](std::int32_t kind, std::int32_t direction) {
-        const auto found = targets.find({kind, direction});
-        return found != targets.end() ? found->second : std::numeric_limits<double>::quiet_NaN();
-    });
+    battle::target_distances_t distances;
+    for (std::size_t k = 0; k < battle::kNextTargetKinds.size(); ++k)
+        for (std::int32_t direction = 0; direction < 8; ++direction) {
+            const auto found = targets.find({battle::kNextTargetKinds[k], direction});
+            distances[k][static_cast<std::size_t>(direction)] =
+                found != targets.end() ? found->second : std::numeric_limits<double>::quiet_NaN();
+        }
+    return battle::next_target_direction(facing, distances);
 }
 
 TEST(DriverInputTablesTest, TheNextTargetIsScannedClockwiseFromTheFacingByKind) {
