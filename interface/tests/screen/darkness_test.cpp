@@ -13,12 +13,11 @@
 #include "graphics/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "interface/tests/screen/screen_frames.h"
 
 namespace {
 
 namespace Interface = vessik::Interface;
-
-constexpr double kFrame = 1.0 / 64;
 
 class DarknessTest : public ::testing::Test {
 protected:
@@ -35,15 +34,7 @@ protected:
         core_.reset();
         vessik::core::reset_scene_core_for_testing();
     }
-    void Pass(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            vessik::advance_info_t info;
-            info.dt = kFrame;
-            info.running = true;
-            info.advancing = true;
-            core_->advancers().call_each(info);
-        }
-    }
+    void Pass(int frames = 1) { screen_test::RunFrames(*core_, frames); }
     Interface::cockpit_t& Cockpit() { return implement_->cockpit(); }
 
     vessik::core::scene_3d_t host_;

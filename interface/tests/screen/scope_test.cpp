@@ -16,22 +16,17 @@
 #include "graphics/tests/graphics_fixture.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "interface/tests/screen/screen_frames.h"
 #include "vlib/path_table.h"
 
 namespace {
 
 namespace Interface = vessik::Interface;
 
-constexpr double kFrame = 1.0 / 64;
+using screen_test::kFrame;
 
 void Pass(vessik::core::core_t& core, int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-        vessik::advance_info_t info;
-        info.dt = kFrame;
-        info.running = true;
-        info.advancing = true;
-        core.advancers().call_each(info);
-    }
+    screen_test::RunFrames(core, frames);
 }
 
 TEST(ScopeShapeTest, SizeClassesBelowAndAboveTheTableTakeItsEnds) {

@@ -16,13 +16,14 @@
 #include "interface/hud/cockpit.h"
 #include "interface/screen/sound_fade_out.h"
 #include "interface/screen/sound_mute.h"
+#include "interface/tests/screen/screen_frames.h"
 
 namespace {
 
 namespace Interface = vessik::Interface;
 
 // Frames of 1/64 s add up exactly.
-constexpr double kFrame = 1.0 / 64;
+using screen_test::kFrame;
 // The two sounds differ in length, so that the list tells them apart.
 constexpr std::size_t kCallBytes = 400;
 constexpr std::size_t kAlarmBytes = 40000;
@@ -46,11 +47,7 @@ protected:
     }
     void Pass(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            vessik::advance_info_t info;
-            info.dt = kFrame;
-            info.running = true;
-            info.advancing = true;
-            core_->advancers().call_each(info);
+            screen_test::RunFrames(*core_);
             now_ += kFrame;
         }
     }
