@@ -1,8 +1,9 @@
 // Driver chains: starting, completing and linking nodes after chain tails.
 #include "core/driver.h"
 
-#include <set>
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace vessik::driver {
 namespace {
@@ -14,24 +15,31 @@ node_ptr or_dummy(node_ptr node) {
 // Depth-first from each start along successor links, each node once. With a
 // predicate, a tail counts only below the first matching node of its path.
 void collect(const node_ptr& node, const predicate_t* predicate, bool matched,
-             std::unordered_set<const node_t*>& visited, std::set<node_ptr>& tails) {
+             std::unordered_set<const node_t*>& visited, std::vector<node_ptr>& tails) {
     if (!node || !visited.insert(node.get()).second) return;
     if (!matched && predicate != nullptr && (*predicate)(*node)) matched = true;
-    if (node->successors().empty()) {
-        if (matched) tails.insert(node);
+    // Only the successors the node has now: a predicate may push onto nodes.
+    // Indexed and bounded anew each time, since a change may move the list.
+    const std::size_t count = node->successors().size();
+    if (count == 0) {
+        if (matched) tails.push_back(node);
         return;
     }
-    // Copy: a predicate may push onto nodes.
-    const std::vector<node_ptr> next = node->successors();
-    for (const auto& successor : next) collect(successor, predicate, matched, visited, tails);
+    for (std::size_t k = 0; k < count && k < node->successors().size(); ++k) {
+        const node_ptr successor = node->successors()[k];
+        collect(successor, predicate, matched, visited, tails);
+    }
 }
 
+// Each tail once (a node is visited once), in the order of their addresses.
 std::vector<node_ptr> tails_of(const std::vector<node_ptr>& starts, const predicate_t* predicate) {
     std::unordered_set<const node_t*> visited;
-    std::set<node_ptr> tails;
+    visited.reserve(64);
+    std::vector<node_ptr> tails;
     for (const auto& start : starts)
         collect(start, predicate, predicate == nullptr, visited, tails);
-    return {tails.begin(), tails.end()};
+    std::sort(tails.begin(), tails.end());
+    return tails;
 }
 
 }  // namespace
