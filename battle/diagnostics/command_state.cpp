@@ -3,33 +3,29 @@
 
 #include <memory>
 
-#include "battle/system/system.h"
+#include "battle/driver/battle_main.h"
 
 namespace vessik::battle::diagnostics {
 namespace {
 
-// A flag that belongs to one battle: it reads false once another battle
-// system runs.
-struct battle_flag_t {
-    std::weak_ptr<const core::core_t> battle;
+// A flag that belongs to one driver: it reads false once another runs.
+struct driver_flag_t {
+    std::weak_ptr<const main_t> owner;
     bool value = false;
 
-    bool get(system_t& system) {
-        const std::weak_ptr<const core::core_t> current = system.weak_from_this();
-        return value && same_battle(current);
+    bool get(const main_t& driver) const {
+        const std::shared_ptr<const main_t> kept = owner.lock();
+        return value && kept.get() == &driver;
     }
-    void set(system_t& system, bool to) {
-        battle = system.weak_from_this();
+    void set(const main_t& driver, bool to) {
+        owner = driver.weak_from_this();
         value = to;
-    }
-    bool same_battle(const std::weak_ptr<const core::core_t>& other) const {
-        return !battle.expired() && !battle.owner_before(other) && !other.owner_before(battle);
     }
 };
 
 int save_override_ = 0;
-battle_flag_t level_keys_;
-battle_flag_t quick_exit_;
+driver_flag_t level_keys_;
+driver_flag_t quick_exit_;
 
 }  // namespace
 
@@ -37,20 +33,20 @@ int& save_override() {
     return save_override_;
 }
 
-bool level_keys_latched(system_t& system) {
-    return level_keys_.get(system);
+bool level_keys_latched(const main_t& driver) {
+    return level_keys_.get(driver);
 }
 
-void latch_level_keys(system_t& system) {
-    level_keys_.set(system, true);
+void latch_level_keys(const main_t& driver) {
+    level_keys_.set(driver, true);
 }
 
-bool quick_exit_enabled(system_t& system) {
-    return quick_exit_.get(system);
+bool quick_exit_enabled(const main_t& driver) {
+    return quick_exit_.get(driver);
 }
 
-void set_quick_exit(system_t& system, bool enabled) {
-    quick_exit_.set(system, enabled);
+void set_quick_exit(const main_t& driver, bool enabled) {
+    quick_exit_.set(driver, enabled);
 }
 
 void reset_command_state_for_testing() {

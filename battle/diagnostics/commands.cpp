@@ -210,7 +210,7 @@ bool newly_pressed_quit() {
 }
 
 bool quick_exit(const command_context_t& c) {
-    if (!quick_exit_enabled(c.system) || !newly_pressed_quit()) return false;
+    if (!quick_exit_enabled(c.driver) || !newly_pressed_quit()) return false;
     c.consume();
     c.play("se002");
     data::sections().result.change().result = 1;
@@ -250,7 +250,7 @@ bool battle_state_dump(main_t& driver, const inputter::state_t& state) {
     const command_context_t c{driver, state, driver.system()};
 
     if (!debugdraw::applications_key_held()) {
-        if (level_keys_latched(c.system)) {
+        if (level_keys_latched(c.driver)) {
             if (debugdraw::typed_word("uu"))
                 change_level(c, 1, "@UU");
             else if (debugdraw::typed_word("nn"))
@@ -285,10 +285,10 @@ bool battle_state_dump(main_t& driver, const inputter::state_t& state) {
     route_command(c);
 
     if (debugdraw::typed_word("lvu")) {
-        latch_level_keys(c.system);
+        latch_level_keys(c.driver);
         change_level(c, 1, "@LVU");
     } else if (debugdraw::typed_word("lvd")) {
-        latch_level_keys(c.system);
+        latch_level_keys(c.driver);
         change_level(c, -1, "@LVD");
     }
     if (restore) restore_party(c);

@@ -1,7 +1,7 @@
 // The floor jump: a number typed before "f" leaves for that floor of the
 // current table.
+#include <cctype>
 #include <charconv>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,18 +22,19 @@ namespace {
 constexpr std::uint16_t kNoJumpFlag = 0x8000;
 constexpr std::int32_t kFloorVariable = 33;
 
-// The number before the final "f", when the typed text ends so. A number
+// The number of the digits right before the final "f" or "F", when the typed
+// text ends so; whatever precedes the digits does not matter. A number
 // that does not fit an int is none.
 std::optional<std::int32_t> typed_floor_number() {
     const std::string& typed = debugdraw::typed_text();
-    if (typed.empty() || (typed.back() != 'f' && typed.back() != 'F')) return std::nullopt;
-    static const std::regex pattern("(\\d+)[fF]$");
-    std::smatch match;
-    if (!std::regex_search(typed, match, pattern)) return std::nullopt;
-    const std::string digits = match.str(1);
+    if (typed.size() < 2 || (typed.back() != 'f' && typed.back() != 'F')) return std::nullopt;
+    const std::size_t end = typed.size() - 1;
+    std::size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(typed[begin - 1])) != 0) --begin;
+    if (begin == end) return std::nullopt;
     std::int32_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    const auto [last, error] = std::from_chars(typed.data() + begin, typed.data() + end, number);
+    if (error != std::errc{} || last != typed.data() + end) return std::nullopt;
     return number;
 }
 

@@ -310,12 +310,12 @@ TEST_F(DiagnosticCommandsTest, SaveSwitchesTheOverrideUnlessTheBattleForbidsSavi
 }
 
 TEST_F(DiagnosticCommandsTest, TheQuickExitNeedsTheBattlesFlag) {
-    battle::system_t& system = Start();
+    Start();
     input_.keys[0x1B] = 0x80;  // Escape, newly pressed
     EXPECT_FALSE(Type(""));
     EXPECT_EQ(Result().result, -1);
 
-    diagnostics::set_quick_exit(system, true);
+    diagnostics::set_quick_exit(*driver_, true);
     EXPECT_TRUE(Type(""));
     EXPECT_EQ(Result().result, 1);
     EXPECT_EQ(sounds_, (std::vector<std::string>{"se002"}));

@@ -123,17 +123,27 @@ TEST_F(StateDumpTest, ThePlayerLineHoldsPositionPartyValuesAndMoney) {
 
 TEST_F(StateDumpTest, ACompanionIsActiveOnlyInThePartyAndStanding) {
     const auto valet = Valet();
-    EXPECT_NE(UnitLine(*valet).find(" order:3 ungained"), std::string::npos) << UnitLine(*valet);
-
-    vessik::data::dvalet_section()[kValet] = {};
-    vessik::data::set_valet_active(kValet, true);
-    vessik::data::set_valet_hp(kValet, 0.5);
-    EXPECT_NE(UnitLine(*valet).find(" inactive"), std::string::npos) << UnitLine(*valet);
-
-    vessik::data::set_valet_hp(kValet, 5.0);
-    const std::string line = UnitLine(*valet);
-    EXPECT_NE(line.find(" active"), std::string::npos) << line;
-    EXPECT_EQ(line.find("inactive"), std::string::npos) << line;
+    const struct {
+        bool in_party;
+        double hp;
+        bool gained;
+        const char* standing;
+    } cases[] = {
+        {false, 5.0, false, " order:3 ungained"},
+        {true, 5.0, true, " order:3 active"},
+        {true, 0.5, true, " order:3 inactive"},
+        {false, 5.0, true, " order:3 inactive"},
+    };
+    for (const auto& c : cases) {
+        if (c.gained)
+            vessik::data::dvalet_section()[kValet] = {};
+        else
+            vessik::data::dvalet_section().erase(kValet);
+        vessik::data::set_valet_active(kValet, c.in_party);
+        vessik::data::set_valet_hp(kValet, c.hp);
+        const std::string line = UnitLine(*valet);
+        EXPECT_EQ(line.substr(line.find(" order:")), c.standing) << line;
+    }
 }
 
 TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
