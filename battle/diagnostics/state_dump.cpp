@@ -27,6 +27,8 @@
 #include "data/valet_records.h"
 #include "dungeon/grid.h"
 #include "dungeon/layout.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
 
 namespace vessik::battle::diagnostics {
 namespace {
@@ -286,6 +288,8 @@ void dump_battle_state(system_t& system, dump_output_t output) {
                 info::drop_list(difficulty, level));
     write_table(writer, "stopper", info::drop_stop_candidates(difficulty, level),
                 info::drop_records_for_difficulty(difficulty, level));
+
+    system.ui().implement().cockpit().write_log_history(writer.stream());
 
     separator(writer);
     writer.flush();

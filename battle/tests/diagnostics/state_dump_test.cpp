@@ -17,6 +17,8 @@
 #include "data/data_store.h"
 #include "data/script_vars.h"
 #include "data/valet_records.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
 
 namespace battle = vessik::battle;
 namespace diagnostics = vessik::battle::diagnostics;
@@ -149,6 +151,8 @@ TEST_F(StateDumpTest, ACompanionIsActiveOnlyInThePartyAndStanding) {
 TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
     AddUnit(*system_, 30, 1, 1);
     AddPlayer(*system_, 10, 3, 2);
+    system_->ui().implement().cockpit().add_log_line(7, basic_string_t<char>("a door opens", -1),
+                                                     {});
     std::string text;
     diagnostics::dump_battle_state(*system_, [&](const std::string& batch) { text += batch; });
 
@@ -160,6 +164,9 @@ TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
     EXPECT_LT(player, other) << "the player first";
     EXPECT_NE(text.find("\r\ntrap\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nstopper\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("7: a door opens\r\n-------------------------\r\n"), std::string::npos)
+        << "the message log closes the dump\n"
+        << text;
 
     bool tagged = false;
     for (const std::string& line : LogLines()) tagged = tagged || line.rfind("@LOG\t", 0) == 0;
