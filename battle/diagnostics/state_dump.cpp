@@ -213,7 +213,7 @@ void separator(dump_writer_t& writer) {
 
 }  // namespace
 
-void write_unit_line(std::ostream& stream, system_t& /*system*/, const unit::unit_t& unit) {
+void write_unit_line(std::ostream& stream, const unit::unit_t& unit) {
     stream << unit.display_name() << " Pos:";
     write_cell(stream, unit.area().x0, unit.area().y0);
     stream << ',' << direction_name(unit.direction());
@@ -262,7 +262,7 @@ void dump_battle_state(system_t& system, dump_output_t output) {
         return unit_dump_less(*a, *b);
     });
     for (const unit::unit_t* unit : units) {
-        write_unit_line(writer.stream(), system, *unit);
+        write_unit_line(writer.stream(), *unit);
         writer.end_line();
     }
 

@@ -23,7 +23,7 @@ namespace vessik::battle::diagnostics {
 void dump_battle_state(system_t& system, dump_output_t output = {});
 
 // The dump's single lines, on a writer of their own (no line end).
-void write_unit_line(std::ostream& stream, system_t& system, const unit::unit_t& unit);
+void write_unit_line(std::ostream& stream, const unit::unit_t& unit);
 void write_object_line(std::ostream& stream, const unit::lower_t& object);
 
 }  // namespace vessik::battle::diagnostics

@@ -54,7 +54,7 @@ protected:
     }
     std::string UnitLine(const battle::unit::unit_t& unit) {
         std::ostringstream line;
-        diagnostics::write_unit_line(line, *system_, unit);
+        diagnostics::write_unit_line(line, unit);
         return line.str();
     }
     std::shared_ptr<battle::unit::valet_unit_t> Valet() {
