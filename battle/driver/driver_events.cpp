@@ -1,4 +1,4 @@
-// The loss and floor-clear events.
+// The loss event.
 #include "battle/driver/driver_events.h"
 
 #include <string>
@@ -39,7 +39,7 @@ std::weak_ptr<const void> show_loss(main_t& driver) {
     Interface::interface_t& ui = system.ui();
     const std::weak_ptr<main_t> weak_driver = driver.weak_from_this();
     std::weak_ptr<const void> window;
-    if (driver.quiet_end) {
+    if (system.requests.quiet_end) {
         ui.driver_b().push_after_all(ui.callback([weak_driver] { remove_driver(weak_driver); }));
     } else {
         // The box opens once every running chain has ended; the driver waits
@@ -56,6 +56,7 @@ std::weak_ptr<const void> show_loss(main_t& driver) {
     }
     Interface::cockpit_t& cockpit = ui.implement().cockpit();
     cockpit.radar(cockpit.radar_mode());
+    system.requests.notices.emplace_back();
     return window;
 }
 

@@ -1,0 +1,73 @@
+// What the battle holds for its driver: the uses the scripts and the logic
+// queued for the player's unit, the marks the driver's step answers once
+// (the alerts, the first view, the condition icons of a turn) and the
+// switches that decide how a battle ends. The battle system owns one
+// (battle/system/system.h); none of it is saved.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vessik::battle {
+
+// A use a script queued: the skill id and its flag.
+struct scripted_use_t {
+    std::int32_t use_id = 0;
+    bool flag = false;
+};
+
+// A forced or deferred use: the skill id (0: dropped when met) with the two
+// context values it is run with.
+struct queued_use_t {
+    std::int32_t param_a = 0;
+    std::int32_t use_id = 0;
+    std::int32_t param_b = 0;
+};
+
+struct driver_requests_t {
+    // Worked off by the driver before it takes input, in this order; the
+    // scheduled skills (the timed uses) sit between the first two.
+    std::deque<scripted_use_t> scripted_uses;
+    std::deque<queued_use_t> forced_uses;
+    std::deque<queued_use_t> deferred_uses;
+    // The driver registers its key guide with the input layer while set.
+    bool key_flag = true;
+    // Alerts raised since the driver last answered them with the
+    // exclamation mark; it waits while `alert_node` lives.
+    std::vector<std::int32_t> alerts;
+    std::weak_ptr<const void> alert_node;
+    // Events the driver noticed during a step; emptied after the script
+    // events and by the exclamation.
+    std::vector<std::int32_t> noticed_events;
+    // The first player phase of the floor asks the computer units to look
+    // at the player once.
+    bool first_view = true;
+    // The floor shows its start notice (text 6) when the driver is made.
+    // The floor set-up does not set it yet: the floor records carry no
+    // notice byte.
+    bool start_notice = false;
+    // The turn whose condition icons are due, and the battle time since it
+    // began (minus infinity once shown).
+    std::int32_t icon_turn = -1;
+    double icon_timer = 0.0;
+    // While above 0 the driver checks for a cleared floor in the player's
+    // phase: the first phase of a floor or every phase while above 1; it
+    // drops to 0 once "win_event" was raised.
+    std::int32_t clear_checks = 0;
+    // The battle ends without the loss message, and the floor's clearing
+    // ends the driver as its win event starts.
+    bool quiet_end = false;
+    // The diagnostic keys may end the battle at once.
+    bool quick_exit = false;
+    // The captures a defeat left for the driver's "capture" events: {id,
+    // cell}; the driver drains them within its step.
+    std::vector<std::pair<std::int32_t, std::int32_t>> captures;
+    // What the driver noticed for the screen (the loss adds an empty entry).
+    std::vector<std::shared_ptr<const void>> notices;
+};
+
+}  // namespace vessik::battle
