@@ -13,6 +13,7 @@
 #include "battle/driver/input_tables.h"
 #include "battle/driver/movement_input.h"
 #include "battle/system/auto_save.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
@@ -63,7 +64,7 @@ main_t::main_t(const std::shared_ptr<main_t>& self, system_t& system)
 }
 
 void main_t::show_start_notice() {
-    if (!system_.requests.start_notice) return;
+    if (!driver_requests(system_).start_notice) return;
     const std::string text = data::text_table().plain(kStartNoticeText).to_text().c_str();
     if (text.empty()) return;
     Interface::command_t log;
@@ -84,8 +85,8 @@ data::input_enable_t main_t::poll_options() const {
 bool main_t::is_busy() {
     while (!open_windows_.empty() && open_windows_.back().expired()) open_windows_.pop_back();
     std::erase_if(event_batches_, [](const auto& batch) { return batch.expired(); });
-    return !system_.ui().driver_a().empty() || !open_windows_.empty() ||
-           !event_batches_.empty() || system_.ui().implement().events_waiting() != 0;
+    return !system_.ui().driver_a().empty() || !open_windows_.empty() || !event_batches_.empty() ||
+           system_.ui().implement().events_waiting() != 0;
 }
 
 bool main_t::is_ready() {
@@ -157,9 +158,10 @@ void main_t::check_events(const inputter::state_t& state) {
         if (const auto window = show_loss(*this); !window.expired()) keep_window(window);
         update_phase(state);
     }
-    const std::int32_t checks = system_.requests.clear_checks;
+    const std::int32_t checks = driver_requests(system_).clear_checks;
     check_floor_clear(!was_phase);
-    if (checks != system_.requests.clear_checks && system_.requests.clear_checks == 0)
+    if (checks != driver_requests(system_).clear_checks &&
+        driver_requests(system_).clear_checks == 0)
         update_phase(state);
 }
 
@@ -251,10 +253,10 @@ std::optional<std::int32_t> main_t::take_latched(const inputter::state_t& state,
 // --- requests ---------------------------------------------------------------
 
 bool main_t::work_off_requests(const inputter::state_t& state) {
-    if (!system_.requests.scripted_uses.empty()) {
+    if (!driver_requests(system_).scripted_uses.empty()) {
         if (is_busy()) return true;
         if (scripted_use_executor(*this, state)) return true;
-        system_.requests.scripted_uses.clear();
+        driver_requests(system_).scripted_uses.clear();
     }
     if (!system_.follow_up_queue.empty()) {
         if (is_busy()) return true;
@@ -330,7 +332,7 @@ void main_t::input(const inputter::state_t& state) {
     if (!keep) return;
 
     const bool on_top = state.info != nullptr && state.info->is_top;
-    if (on_top && system_.requests.key_flag) {
+    if (on_top && driver_requests(system_).key_flag) {
         if (!keys_.complete()) keys_.register_keys(key_guide_);
     } else {
         keys_.unregister_keys();

@@ -3,9 +3,9 @@
 // upkeep (the turn's announcement, the first view, the condition icons), the
 // visibility queue, the floor-clear check and the manual.
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_set>
-#include <memory>
 #include <utility>
 
 #include "battle/acts/act_builder.h"
@@ -13,6 +13,7 @@
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/executors.h"
 #include "battle/driver/script_events.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/miasma.h"
 #include "battle/system/system.h"
 #include "battle/units/npc_unit.h"
@@ -60,7 +61,7 @@ std::optional<queued_use_t> pop_use(std::deque<queued_use_t>& queue) {
 }  // namespace
 
 bool main_t::work_off_forced_uses(const inputter::state_t& state) {
-    std::deque<queued_use_t>& queue = system_.requests.forced_uses;
+    std::deque<queued_use_t>& queue = driver_requests(system_).forced_uses;
     if (queue.empty()) return false;
     if (is_busy()) return true;
     const std::optional<queued_use_t> use = pop_use(queue);
@@ -69,7 +70,7 @@ bool main_t::work_off_forced_uses(const inputter::state_t& state) {
 }
 
 bool main_t::work_off_deferred_uses(const inputter::state_t& state) {
-    std::deque<queued_use_t>& queue = system_.requests.deferred_uses;
+    std::deque<queued_use_t>& queue = driver_requests(system_).deferred_uses;
     if (queue.empty()) return false;
     check_events(state);
     if (!accepts_player_input(state)) return false;
@@ -91,11 +92,11 @@ void main_t::raise_script_events(const inputter::state_t& state) {
     // A later drain waits while an earlier one's events are being shown.
     if (!post_capture_events(system_) || is_ready())
         if (!post_youkon_events(system_) || is_ready()) post_kotodama_events(system_);
-    system_.requests.noticed_events.clear();
+    driver_requests(system_).noticed_events.clear();
 }
 
 void main_t::answer_alerts(const inputter::state_t& state) {
-    driver_requests_t& requests = system_.requests;
+    driver_requests_t& requests = driver_requests(system_);
     if (requests.alerts.empty() || !requests.alert_node.expired()) return;
     requests.alerts.clear();
     requests.noticed_events.clear();
@@ -104,15 +105,16 @@ void main_t::answer_alerts(const inputter::state_t& state) {
     const stratum::point_t cell{player->area().x0, player->area().y0};
     if (stratum::grid_index(cell) == -1) return;
     core::core_t* core = &system_;
-    system_.ui().push(role_t::command,
-                      Interface::callback_command([core, cell] { Interface::pop_exclamation(*core, cell); }));
+    system_.ui().push(role_t::command, Interface::callback_command([core, cell] {
+                          Interface::pop_exclamation(*core, cell);
+                      }));
     idle_until = driver_clock() + kExclamationHold;
     accepts_player_input(state);
 }
 
 void main_t::player_phase_upkeep(const inputter::state_t& state) {
     if (system_.miasma.turns_checked != system_.miasma.player_turns) check_miasma(system_, false);
-    driver_requests_t& requests = system_.requests;
+    driver_requests_t& requests = driver_requests(system_);
     if (requests.first_view) {
         requests.first_view = false;
         const auto player = active_player(system_);
@@ -122,7 +124,8 @@ void main_t::player_phase_upkeep(const inputter::state_t& state) {
             auto& npcs = unit::pending_npc_units();
             std::erase_if(npcs, [](const auto& npc) { return npc.expired(); });
             for (const auto& weak : std::vector(npcs))
-                if (const auto npc = weak.lock()) npc->update_visibility(emitter, false, player.get());
+                if (const auto npc = weak.lock())
+                    npc->update_visibility(emitter, false, player.get());
             if (!acts.empty()) {
                 logic::view_order_sink_t sink(acts, false);
                 logic::scan_view(*player, logic::cell_index(*player), player->sight_radius(), false,
@@ -135,7 +138,7 @@ void main_t::player_phase_upkeep(const inputter::state_t& state) {
 }
 
 void main_t::show_condition_icons(double dt) {
-    driver_requests_t& requests = system_.requests;
+    driver_requests_t& requests = driver_requests(system_);
     const auto turn = static_cast<std::int32_t>(system_.turn.first_counter);
     if (requests.icon_turn != turn) {
         requests.icon_turn = turn;
@@ -151,8 +154,8 @@ void main_t::show_condition_icons(double dt) {
         Interface::command_t icons = Interface::actor_command(command_kind_t::actor_condition, id);
         icons.ints = unit->condition_marks();
         for (const unit::effect_mark_t& effect : unit->effect_marks())
-            icons.reals.insert(icons.reals.end(), {double(effect.id), double(effect.factor1),
-                                                   double(effect.factor2)});
+            icons.reals.insert(icons.reals.end(),
+                               {double(effect.id), double(effect.factor1), double(effect.factor2)});
         system_.ui().push(role_t::command, std::move(icons));
     }
 }
@@ -177,7 +180,7 @@ void main_t::flush_visibility_queue() {
 }
 
 void main_t::check_floor_clear(bool phase_began) {
-    driver_requests_t& requests = system_.requests;
+    driver_requests_t& requests = driver_requests(system_);
     if (requests.clear_checks == 0 || !player_phase_) return;
     if (!phase_began && requests.clear_checks <= 1) return;
     if (enemy_left(system_)) {
@@ -194,11 +197,11 @@ void main_t::check_floor_clear(bool phase_began) {
             if (!core) return;
             auto* system = dynamic_cast<system_t*>(core.get());
             if (system == nullptr) return;
-            if (const auto driver = system->driver.lock())
-                node_suicide(driver.get());
+            if (const auto driver = system->driver.lock()) node_suicide(driver.get());
         };
     }
-    const driver::node_ptr wait = ui.driver_a().push_after_all(ui.wait_time(quiet ? kQuietWinDelay : 0.0));
+    const driver::node_ptr wait =
+        ui.driver_a().push_after_all(ui.wait_time(quiet ? kQuietWinDelay : 0.0));
     wait->push(make_script_event(system_, "win_event", std::move(before)));
 }
 

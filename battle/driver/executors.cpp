@@ -8,11 +8,12 @@
 #include "battle/acts/act_builder.h"
 #include "battle/logic/queued_uses.h"
 #include "battle/logic/unit_turn.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/auto_save.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
-#include "battle/resolver/use_context.h"
-#include "battle/system/auto_save.h"
 #include "data/master_tables.h"
 
 namespace vessik::battle {
@@ -79,8 +80,8 @@ bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t u
 bool scripted_use_executor(main_t& driver, const inputter::state_t& state) {
     const auto player = active_player(driver.system());
     if (!player) return false;
-    std::deque<scripted_use_t> queue = std::move(driver.system().requests.scripted_uses);
-    driver.system().requests.scripted_uses.clear();
+    std::deque<scripted_use_t> queue = std::move(driver_requests(driver.system()).scripted_uses);
+    driver_requests(driver.system()).scripted_uses.clear();
     act::act_list_t acts;
     for (const scripted_use_t& queued : queue) {
         const info::skillinf_t skill = info::skillinf_by_id(queued.use_id);

@@ -53,10 +53,11 @@ std::unique_ptr<guide_t> make_guide(main_t& driver, Make&& make) {
 }
 
 std::unique_ptr<guide_t> make_facing_guide(main_t& driver) {
-    return make_guide(driver, [](stratum::implement_t& layout, const stratum::rect_t& rect,
-                                 std::int32_t facing) -> std::shared_ptr<const void> {
-        return layout.get_grid_dir(rect, facing);
-    });
+    return make_guide(driver,
+                      [](stratum::implement_t& layout, const stratum::rect_t& rect,
+                         std::int32_t facing) -> std::shared_ptr<const void> {
+                          return layout.get_grid_dir(rect, facing);
+                      });
 }
 
 }  // namespace
@@ -126,10 +127,11 @@ void update_diagonal_guide(main_t& driver) {
         driver.diagonal_guide.reset();
     } else if (!driver.diagonal_guide) {
         driver.diagonal_guide =
-            make_guide(driver, [](stratum::implement_t& layout, const stratum::rect_t& rect,
-                                  std::int32_t) -> std::shared_ptr<const void> {
-                return layout.get_grid_oblique(rect);
-            });
+            make_guide(driver,
+                       [](stratum::implement_t& layout, const stratum::rect_t& rect,
+                          std::int32_t) -> std::shared_ptr<const void> {
+                           return layout.get_grid_oblique(rect);
+                       });
     }
 }
 

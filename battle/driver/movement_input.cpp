@@ -9,8 +9,8 @@
 #include "app/settings_values.h"
 #include "battle/acts/act_helpers.h"
 #include "battle/ai/targeting.h"
-#include "battle/driver/executors.h"
 #include "battle/driver/driver_clock.h"
+#include "battle/driver/executors.h"
 #include "battle/logic/logic_cells.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
@@ -96,7 +96,8 @@ std::optional<movement_t> clicked_command(main_t& driver, const unit::player_uni
     const std::optional<std::int32_t> cell = driver.latched_click.take(now);
     if (!cell || *cell < 0 || driver.last_command != kCommandNone) return std::nullopt;
     const hover_t& hover = driver.hover;
-    const bool aimed = (hover.in_reach && !hover.is_self) || (driver.turn_in_place && !hover.in_reach);
+    const bool aimed =
+        (hover.in_reach && !hover.is_self) || (driver.turn_in_place && !hover.in_reach);
     if (!aimed) return std::nullopt;
     const stratum::rect_t own = logic::area_rect(player);
     std::optional<stratum::float_point_t> point;
@@ -108,7 +109,8 @@ std::optional<movement_t> clicked_command(main_t& driver, const unit::player_uni
     }
     if (!point) return std::nullopt;
     const stratum::float_point_t centre = stratum::grid_rect_center(own);
-    if (const std::int32_t d = act::dir8_from_vector(point->x - centre.x, point->y - centre.y); d != -1)
+    if (const std::int32_t d = act::dir8_from_vector(point->x - centre.x, point->y - centre.y);
+        d != -1)
         turn_player(driver, d);
     return movement_t{3, -1};
 }
@@ -123,8 +125,8 @@ movement_t held_button_command(main_t& driver, const inputter::state_t& state,
         return kNoMovement;
     }
     const std::int32_t last = driver.last_command;
-    const bool pressed_inside = driver.focus.inside && state.cursor != nullptr &&
-                                state.cursor->just_pressed();
+    const bool pressed_inside =
+        driver.focus.inside && state.cursor != nullptr && state.cursor->just_pressed();
     if ((last == kCommandNone && !pressed_inside) || player == nullptr) return kNoMovement;
     if ((core::input_device().mouse_key_flags() & win::kMkRButton) != 0)
         return last == kCommandNone ? movement_t{3, -1} : kNoMovement;

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "battle/driver/battle_main.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
+#include "core/script_requests.h"
 #include "data/data_store.h"
 #include "data/text_markup.h"
 #include "data/text_table.h"
@@ -100,10 +102,11 @@ id_cell_t take_front_pair(std::vector<id_cell_t>& list) {
 
 driver::node_ptr make_script_event(system_t& system, std::string name,
                                    std::function<void()> before) {
-    core::script_requests_t* events = &system.script_events();
+    core::script_requests_t* events = driver_requests(system).script_events;
     return system.ui().callback(
         [events, name = std::move(name), before = std::move(before)]() mutable {
-            events->push({std::nullopt, std::move(name), std::move(before), {}});
+            if (events != nullptr)
+                events->push({std::nullopt, std::move(name), std::move(before), {}});
         });
 }
 
@@ -127,9 +130,8 @@ bool post_youkon_events(system_t& system) {
         queue.erase(std::remove(queue.begin(), queue.end(), cell), queue.end());
         const auto count = static_cast<std::int32_t>(before - queue.size());
         advance_log_sequence();
-        tail = tail->push(make_script_event(system, "youkon", [&system, cell, count, token] {
-            run_youkon(system, cell, count);
-        }));
+        tail = tail->push(make_script_event(
+            system, "youkon", [&system, cell, count, token] { run_youkon(system, cell, count); }));
     }
     hand_batch_to_driver(system, token);
     return true;
@@ -143,16 +145,15 @@ bool post_kotodama_events(system_t& system) {
     while (!list.empty()) {
         const auto [id, cell] = take_front_pair(list);
         advance_log_sequence();
-        tail = tail->push(make_script_event(system, "kotodama", [&system, id, cell, token] {
-            run_kotodama(system, id, cell);
-        }));
+        tail = tail->push(make_script_event(
+            system, "kotodama", [&system, id, cell, token] { run_kotodama(system, id, cell); }));
     }
     hand_batch_to_driver(system, token);
     return true;
 }
 
 bool post_capture_events(system_t& system) {
-    std::vector<id_cell_t>& list = system.requests.captures;
+    std::vector<id_cell_t>& list = driver_requests(system).captures;
     if (list.empty()) return false;
     const auto token = std::make_shared<const int>(0);
     driver::node_ptr tail = start_chain(system);
@@ -160,9 +161,8 @@ bool post_capture_events(system_t& system) {
         const auto [id, cell] = take_front_pair(list);
         advance_log_sequence();
         tail = tail->push(system.ui().wait_time(0.0));
-        tail = tail->push(make_script_event(system, "capture", [&system, id, cell, token] {
-            run_capture(system, id, cell);
-        }));
+        tail = tail->push(make_script_event(
+            system, "capture", [&system, id, cell, token] { run_capture(system, id, cell); }));
     }
     hand_batch_to_driver(system, token);
     return true;

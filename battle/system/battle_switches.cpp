@@ -1,6 +1,7 @@
 // The battle's switches as scripts set and read them.
 #include "battle/system/battle_switches.h"
 
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "data/dungeon_record.h"
 
@@ -8,13 +9,13 @@ namespace vessik::battle {
 
 bool BTL_IsFinishAsSoonAsPossible() {
     const system_t* system = current_system();
-    return system != nullptr && system->requests.quiet_end;
+    return system != nullptr && driver_requests(*system).quiet_end;
 }
 
 bool BTL_FinishAsSoonAsPossible() {
     system_t* system = current_system();
     if (system == nullptr) return false;
-    system->requests.quiet_end = true;
+    driver_requests(*system).quiet_end = true;
     return true;
 }
 
@@ -28,13 +29,13 @@ bool BTL_DisableSave() {
 bool _BTL_ReserveWinEvent() {
     system_t* system = current_system();
     if (system == nullptr) return false;
-    system->requests.clear_checks = 2;
+    driver_requests(*system).clear_checks = 2;
     return true;
 }
 
 std::int32_t reserved_win_event() {
     const system_t* system = current_system();
-    return system != nullptr ? system->requests.clear_checks : 0;
+    return system != nullptr ? driver_requests(*system).clear_checks : 0;
 }
 
 bool BTL_IsStopTheWorld() {

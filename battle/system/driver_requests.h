@@ -1,8 +1,9 @@
 // What the battle holds for its driver: the uses the scripts and the logic
 // queued for the player's unit, the marks the driver's step answers once
-// (the alerts, the first view, the condition icons of a turn) and the
-// switches that decide how a battle ends. The battle system owns one
-// (battle/system/system.h); none of it is saved.
+// (the alerts, the first view, the condition icons of a turn), the switches
+// that decide how a battle ends and the battle's scenario-event queue. The
+// battle system makes its record when it is made and drops it when it goes
+// (one battle system exists at a time); none of it is saved.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,13 @@
 #include <utility>
 #include <vector>
 
+namespace vessik::core {
+class script_requests_t;
+}
+
 namespace vessik::battle {
+
+class system_t;
 
 // A use a script queued: the skill id and its flag.
 struct scripted_use_t {
@@ -68,6 +75,16 @@ struct driver_requests_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> captures;
     // What the driver noticed for the screen (the loss adds an empty entry).
     std::vector<std::shared_ptr<const void>> notices;
+    // The battle's scenario-event queue: the named script events wait here.
+    core::script_requests_t* script_events = nullptr;
 };
+
+// The record of `system`; made empty when the system made none (a battle
+// built without its constructor's set-up).
+driver_requests_t& driver_requests(const system_t& system);
+// The system's constructor makes its record with its event queue; its
+// destructor drops it.
+void open_driver_requests(const system_t& system, core::script_requests_t& events);
+void close_driver_requests(const system_t& system);
 
 }  // namespace vessik::battle

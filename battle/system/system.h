@@ -20,7 +20,6 @@
 #include "battle/logic/skill_queues.h"
 #include "battle/resolver/reaction.h"
 #include "battle/system/distributer.h"
-#include "battle/system/driver_requests.h"
 #include "battle/system/floor_records.h"
 #include "battle/system/miasma.h"
 #include "battle/system/seeding.h"
@@ -99,8 +98,6 @@ public:
     bool driver_has_plan() const;
 
     core::scene_3d_t& scene_3d() { return scene_3d_; }
-    // The battle's scenario-event queue: the named script events wait here.
-    core::script_requests_t& script_events() { return events_; }
     Interface::interface_t& ui() { return *interface_; }
     const stratum::layout_holder_t& floor_holder() const { return floor_holder_; }
     // True once a floor layout exists.
@@ -245,8 +242,6 @@ public:
     // The log a dash writes the cells it runs over to, owned by whoever
     // follows the run; nothing is written while it is expired. Not saved.
     std::weak_ptr<path_log_t> path_log;
-    // The queued uses, marks and ending switches the driver works off.
-    driver_requests_t requests;
     // Kept for the battle's life, so that the model figures of its actors
     // share one model reader.
     std::vector<std::shared_ptr<void>> load_accelerators;

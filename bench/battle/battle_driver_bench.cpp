@@ -11,6 +11,7 @@
 
 #include "battle/driver/battle_main.h"
 #include "battle/driver/script_events.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
@@ -63,7 +64,7 @@ struct driver_fixture_t {
     void settle() {
         for (int k = 0; k < 100 && !system->ui().driver_a().empty(); ++k)
             system->ui().driver_a().drive(0.5);
-        system->script_events().run_requests();
+        battle::driver_requests(*system).script_events->run_requests();
     }
 };
 

@@ -12,16 +12,18 @@
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/executors.h"
 #include "battle/driver/movement_input.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/advance_info.h"
 #include "core/driver.h"
-#include "core/input_info.h"
 #include "core/input_device.h"
+#include "core/input_info.h"
 #include "core/script_requests.h"
 #include "core/tests/scene_fakes.h"
 #include "data/key_config.h"
+#include "interface/tests/commands/scene_passes.h"
 
 namespace battle = vessik::battle;
 
@@ -249,7 +251,7 @@ TEST_F(BattleMainTest, TheLossIsAskedOnceAndAQuietEndLeavesAtOnce) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         battle::system_t& system = Start();
-        system.requests.quiet_end = quiet;
+        battle::driver_requests(system).quiet_end = quiet;
         const std::weak_ptr<battle::main_t> weak = driver_;
         system.units.erase(player_->id());
         player_.reset();
@@ -276,29 +278,33 @@ TEST_F(BattleMainTest, AClearedFloorRaisesTheWinEventOnce) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         battle::system_t& system = Start();
-        system.requests.clear_checks = 2;
-        system.requests.quiet_end = quiet;
+        battle::driver_requests(system).clear_checks = 2;
+        battle::driver_requests(system).quiet_end = quiet;
         auto enemy = AddUnit(system, 10, 6, 5, 0x0100);
         Step();
         ASSERT_TRUE(driver_->player_phase());
-        EXPECT_EQ(system.requests.clear_checks, 1) << "an enemy is left";
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 1) << "an enemy is left";
         system.units.erase(enemy->id());
         enemy.reset();
         Step();
-        EXPECT_EQ(system.requests.clear_checks, 1) << "checked again only as a phase begins";
-        system.requests.clear_checks = 2;
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 1)
+            << "checked again only as a phase begins";
+        battle::driver_requests(system).clear_checks = 2;
         Step();
-        EXPECT_EQ(system.requests.clear_checks, 0);
-        system.ui().driver_a().drive(1.9);
-        EXPECT_EQ(system.script_events().waiting(), quiet ? 0u : 1u) << "after 0 or 2 s";
-        system.ui().driver_a().drive(0.2);
-        EXPECT_EQ(system.script_events().waiting(), 1u);
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 0);
+        for (int k = 0; k < 19; ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), quiet ? 0u : 1u)
+            << "after 0 or 2 s";
+        for (int k = 0; k < 2; ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), 1u);
         g_now += 1.0;
         Step();
-        EXPECT_EQ(system.script_events().waiting(), 1u) << "raised once";
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), 1u) << "raised once";
         const std::weak_ptr<battle::main_t> weak = driver_;
         driver_.reset();
-        system.script_events().run_requests();
+        battle::driver_requests(system).script_events->run_requests();
         EXPECT_EQ(weak.expired(), quiet) << "a quiet end removes the driver";
         player_.reset();
         pushed_.clear();
@@ -308,20 +314,22 @@ TEST_F(BattleMainTest, AClearedFloorRaisesTheWinEventOnce) {
 
 TEST_F(BattleMainTest, QueuedUsesWaitForTheDriverAndAreDroppedWithoutAPlayer) {
     battle::system_t& system = Start();
-    system.requests.scripted_uses = {{0x10000001, false}};
-    system.requests.forced_uses = {{1, 0, 2}, {1, 0x10000002, 2}, {3, 0x10000003, 4}};
+    battle::driver_requests(system).scripted_uses = {{0x10000001, false}};
+    battle::driver_requests(system).forced_uses = {
+        {1, 0, 2}, {1, 0x10000002, 2}, {3, 0x10000003, 4}};
     auto window = std::make_shared<int>(0);
     driver_->keep_window(window);
     Step();
-    EXPECT_EQ(system.requests.scripted_uses.size(), 1u) << "busy: kept";
-    EXPECT_EQ(system.requests.forced_uses.size(), 3u);
+    EXPECT_EQ(battle::driver_requests(system).scripted_uses.size(), 1u) << "busy: kept";
+    EXPECT_EQ(battle::driver_requests(system).forced_uses.size(), 3u);
     window.reset();
     system.units.erase(player_->id());
     player_.reset();
     Step();
-    EXPECT_TRUE(system.requests.scripted_uses.empty()) << "no player: cleared";
-    ASSERT_EQ(system.requests.forced_uses.size(), 1u) << "popped up to the first with a use";
-    EXPECT_EQ(system.requests.forced_uses.front().use_id, 0x10000003);
+    EXPECT_TRUE(battle::driver_requests(system).scripted_uses.empty()) << "no player: cleared";
+    ASSERT_EQ(battle::driver_requests(system).forced_uses.size(), 1u)
+        << "popped up to the first with a use";
+    EXPECT_EQ(battle::driver_requests(system).forced_uses.front().use_id, 0x10000003);
 }
 
 // The condition icons of a turn show once, a quarter second into it.
@@ -353,7 +361,7 @@ TEST_F(BattleMainTest, TheStartNoticeHoldsTheFirstInput) {
     Texts(R"({"2": {"6": "A chill in the air."}})");
     battle::system_t& system = Floor(kRoom);
     player_ = AddPlayer(system, 10, 3, 3);
-    system.requests.start_notice = true;
+    battle::driver_requests(system).start_notice = true;
     driver_ = battle::make_battle_main(system);
     system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
     std::vector<std::string> logs;

@@ -14,6 +14,7 @@
 #include "battle/units/unit_object.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "interface/tests/commands/scene_passes.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ protected:
         Texts(R"({"1": {"503": "Gate", "504": "Door", "506": "Urn", "502": "Rock", "513": "Bell"},
                   "2": {"110": ["<trap> creaks.", "", "<trap> sighs."], "111": "<trap> opens.",
                         "109": "<item> hums."}})");
-        battle::set_log_sequence_for_testing(41);
+    }
+    static void Pass(battle::system_t& system, double dt) {
+        system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(dt));
     }
     void TearDown() override {
         battle::restart_log_sequence();
@@ -47,14 +50,16 @@ protected:
         return std::make_shared<battle::unit::lower_t>(args);
     }
     static bool EndsWith(const std::wstring& text, const std::wstring& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
 };
 
 TEST_F(MessageBatchTest, LinesKeepTheirOrderAndMarkEachObjectsFirst) {
     battle::system_t& system = Floor(battle_test::kWideRoom);
     battle::message_batch_t batch(system);
-    for (const std::int32_t record : {503, 502, 504, 513, 506}) batch.add_object_lines(*Object(system, record));
+    for (const std::int32_t record : {503, 502, 504, 513, 506})
+        batch.add_object_lines(*Object(system, record));
     const struct {
         const wchar_t* name;
         const wchar_t* end;
@@ -74,6 +79,7 @@ TEST_F(MessageBatchTest, LinesKeepTheirOrderAndMarkEachObjectsFirst) {
 
 TEST_F(MessageBatchTest, AFlushChainsTheLinesUnderOneStampThenPauses) {
     battle::system_t& system = Floor(battle_test::kWideRoom);
+    battle::set_log_sequence_for_testing(41);
     battle::message_batch_t batch(system);
     batch.add_object_lines(*Object(system, 503));
     batch.add_object_lines(*Object(system, 504));
@@ -83,14 +89,15 @@ TEST_F(MessageBatchTest, AFlushChainsTheLinesUnderOneStampThenPauses) {
     EXPECT_TRUE(batch.lines().empty());
     batch.finish(end);
     auto& cockpit = system.ui().implement().cockpit();
-    system.ui().driver_a().drive(0.0);
+    Pass(system, 0.01);
     const auto& history = cockpit.sorted_history();
     ASSERT_EQ(history.size(), 3u);
-    for (const auto& entry : history) EXPECT_EQ(entry.stamp, 41u) << "the stamp of the batch's making";
+    for (const auto& entry : history)
+        EXPECT_EQ(entry.stamp, 41u) << "the stamp of the batch's making";
     EXPECT_NE(std::string(history[2].text.c_str()).find("opens."), std::string::npos);
-    system.ui().driver_a().drive(0.4);
+    Pass(system, 0.4);
     EXPECT_FALSE(system.ui().driver_a().empty()) << "the 0.5 s pause";
-    system.ui().driver_a().drive(0.2);
+    Pass(system, 0.2);
     EXPECT_TRUE(system.ui().driver_a().empty());
 }
 
@@ -102,7 +109,7 @@ TEST_F(MessageBatchTest, AnEmptyBatchPushesNothingAndDoesNotPause) {
     const vessik::driver::node_ptr start = system.ui().driver_a().push(system.ui().wait_time(0.0));
     EXPECT_EQ(batch.flush_into(start), start);
     batch.finish(start);
-    system.ui().driver_a().drive(0.0);
+    Pass(system, 0.01);
     EXPECT_TRUE(system.ui().driver_a().empty()) << "no pause after nothing";
 }
 

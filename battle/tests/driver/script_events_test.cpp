@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "battle/driver/battle_main.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/script_requests.h"
 #include "data/data_store.h"
+#include "interface/tests/commands/scene_passes.h"
 #include "script/script_variables.h"
 
 namespace {
@@ -62,12 +64,16 @@ protected:
         floor.pairs.clear();
     }
     // Runs the command chains, then the requested script events.
+    static void Pass(battle::system_t& system, double dt) {
+        system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(dt));
+    }
+    static void RunOut(battle::system_t& system) {
+        for (int k = 0; k < 20 && !system.ui().driver_a().empty(); ++k) Pass(system, 0.1);
+    }
     void Play(battle::system_t& system) {
-        for (int k = 0; k < 20 && !system.ui().driver_a().empty(); ++k)
-            system.ui().driver_a().drive(0.1);
-        system.script_events().run_requests();
-        for (int k = 0; k < 20 && !system.ui().driver_a().empty(); ++k)
-            system.ui().driver_a().drive(0.1);
+        RunOut(system);
+        battle::driver_requests(system).script_events->run_requests();
+        RunOut(system);
     }
     std::vector<std::string> Logs() const {
         std::vector<std::string> lines;
@@ -85,8 +91,7 @@ TEST_F(ScriptEventsTest, AYoukonCellMetAgainIsOneEventCountingItsRepeats) {
     EXPECT_TRUE(battle::post_youkon_events(system));
     EXPECT_TRUE(data::dung2_instance().queue.empty());
     Play(system);
-    EXPECT_EQ(scenario_.heard,
-              (std::vector<heard_t>{{"youkon", 0, 3}, {"youkon", 0, 1}}));
+    EXPECT_EQ(scenario_.heard, (std::vector<heard_t>{{"youkon", 0, 3}, {"youkon", 0, 1}}));
     const std::vector<std::string> logs = Logs();
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[0].find("souls x"), std::string::npos) << logs[0];
@@ -127,12 +132,11 @@ TEST_F(ScriptEventsTest, ADriverWaitsOnTheBatchAndWithoutOneTheEventsStillRun) {
         std::shared_ptr<battle::main_t> driver;
         if (with_driver) driver = battle::make_battle_main(system);
         system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
-        system.requests.captures = {{0x0100, 7}};
+        battle::driver_requests(system).captures = {{0x0100, 7}};
         EXPECT_TRUE(battle::post_capture_events(system));
         if (driver) {
             // Shown, but the script has not heard of it yet.
-            for (int k = 0; k < 20 && !system.ui().driver_a().empty(); ++k)
-                system.ui().driver_a().drive(0.1);
+            RunOut(system);
             EXPECT_TRUE(driver->is_busy());
         }
         Play(system);
@@ -154,8 +158,11 @@ TEST_F(ScriptEventsTest, CellsOffTheFloorHaveNoPosition) {
     const auto width = static_cast<std::int32_t>(vessik::stratum::grid_width);
     for (const auto& [cell, x, y] :
          std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>{
-             {0, 0, 0}, {width + 2, 2, 1}, {count - 1, width - 1, count / width - 1},
-             {count, none, none}, {-1, none, none}}) {
+             {0, 0, 0},
+             {width + 2, 2, 1},
+             {count - 1, width - 1, count / width - 1},
+             {count, none, none},
+             {-1, none, none}}) {
         const vessik::stratum::point_t at = battle::event_cell_position(cell);
         EXPECT_EQ(at.x, x) << cell;
         EXPECT_EQ(at.y, y) << cell;
