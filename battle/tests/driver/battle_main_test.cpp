@@ -22,6 +22,7 @@
 #include "core/input_info.h"
 #include "core/script_requests.h"
 #include "core/tests/scene_fakes.h"
+#include "data/data_store.h"
 #include "data/key_config.h"
 #include "interface/tests/commands/scene_passes.h"
 
@@ -429,6 +430,23 @@ TEST_F(BattleMainTest, TheGuidesLiveWhileTheirModifierIsHeld) {
     battle::update_diagonal_guide(*driver_);
     EXPECT_EQ(driver_->facing_guide, nullptr);
     EXPECT_EQ(driver_->diagonal_guide, nullptr);
+}
+
+// The step drains the floor state's pick-ups only while the driver is
+// ready, and then waits for their events.
+TEST_F(BattleMainTest, TheStepRaisesTheScriptEventsOnlyWhenReady) {
+    std::vector<std::int32_t>& youkon = vessik::data::dung2_instance().queue;
+    const std::shared_ptr<void> restore(nullptr, [&youkon](void*) { youkon.clear(); });
+    Start();
+    youkon = {12, 12};
+    auto window = std::make_shared<int>(0);
+    driver_->keep_window(window);
+    Step();
+    EXPECT_EQ(youkon.size(), 2u) << "a window is open";
+    window.reset();
+    Step();
+    EXPECT_TRUE(youkon.empty());
+    EXPECT_TRUE(driver_->is_busy()) << "the events are being shown";
 }
 
 }  // namespace
