@@ -6,6 +6,7 @@
 
 #include "app/mouse_cursor.h"
 #include "audio_input/sound_by_name.h"
+#include "battle/diagnostics/commands.h"
 #include "battle/driver/camp_facility.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/driver_events.h"
@@ -354,6 +355,7 @@ void main_t::input(const inputter::state_t& state) {
     pick_ground(state);
 
     if (player_phase_) player_phase_upkeep(state);
+    if (diagnostics::battle_state_dump(*this, state)) return;
     if (player_phase_ && battle_has_result()) node_suicide(this);
 
     update_held_modifiers();
