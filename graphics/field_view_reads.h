@@ -19,8 +19,9 @@ struct FieldViewArea {
     float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
 
     bool Empty() const { return !(left < right && top < bottom); }
-    // Grows to the point; to the whole screen.
+    // Grows to take in the point.
     void Add(float x, float y);
+    // Grows to the whole screen.
     void AddWhole();
     // The target's pixels the area covers, one texel wider for filtering,
     // clamped to the target.
