@@ -17,6 +17,7 @@
 #include "bench/support/recording_device_folder.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
+#include "dungeon/grid.h"
 #include "dungeon/layout_holder.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_registry.h"
