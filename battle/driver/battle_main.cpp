@@ -383,6 +383,8 @@ void main_t::input(const inputter::state_t& state) {
         open_facility(state, camp_facility_kind_shortcut, *slot - 1);
     }
 
+    if (ready_ && state.available() && key_guide_.log_back().poll(poll_options(), false).fired)
+        open_window(state, system_.ui().implement().cockpit().show_log_history(-1, nullptr));
     if (player_phase_ && battle_running_ && state.available() && data::key_pressed(kManualKey))
         open_manual(state);
     if (player_phase_ && battle_running_ && state.available()) player_phase_keys(state);

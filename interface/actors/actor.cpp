@@ -174,15 +174,37 @@ actor_t::actor_t(const unit_actor_init_t& init, const actor_args_t& args)
                            {0.0f, 0.0f, -record_.depth_offset()});
         // The actor faces the way its figure does.
         if (figure.holder) yaw_ = figure.holder->yaw;
+        light_model_figure();
     }
     set_floating((record_.flags() & kActorFloats) != 0);
     set_cell(args.cell);
 }
 
 actor_t::~actor_t() {
+    release_figure_callback();
     if (hug_) hug_->release(/*immediate=*/false);
     if (const auto residua = residua_.lock()) residua->try_emplace(unit_, *this, record_table_);
     while (!kept_handles_.empty()) kept_handles_.pop_back();
+}
+
+void actor_t::light_model_figure() {
+    if (!figure_ || figure_->raw->kind != puppet::kKindModel) return;
+    figure_->raw->set_render_callback([this](const puppet::render_callback_param_t& param) {
+        const auto* model = dynamic_cast<const puppet::model_render_callback_param_t*>(&param);
+        if (model == nullptr) return false;
+        if (model->begin)
+            lighting_.begin(host_ != nullptr ? host_->scene_light() : scene_light_t{});
+        else
+            lighting_.end();
+        return false;
+    });
+}
+
+void actor_t::release_figure_callback() {
+    if (!figure_ || !figure_->raw->render_callback) return;
+    // A draw cut short between its two calls gives its states back now.
+    lighting_.end();
+    figure_->raw->set_render_callback(nullptr);
 }
 
 void actor_t::place_figure() {
@@ -347,7 +369,9 @@ void actor_t::replace_figure(const actorinf_t& record, std::shared_ptr<const voi
     record_ = record;
     record_id_ = record_id;
     current_scale_ = scale;
+    release_figure_callback();
     figure_ = std::move(loaded.figure);
+    light_model_figure();
     alpha_factor_ = std::move(loaded.alpha_factor);
     scale_ratio_ = scale / base_scale_;
     figure_->refresh(0.0);

@@ -27,6 +27,7 @@
 #include "interface/actors/actor_fader.h"
 #include "interface/actors/actor_hug.h"
 #include "interface/actors/marker.h"
+#include "interface/actors/model_lighting.h"
 #include "interface/actors/unit_actor_init.h"
 #include "platform/gpu/math.h"
 
@@ -287,6 +288,11 @@ public:
 private:
     void place_figure();
     void face_figure(float yaw);
+    // A model figure draws without the scene's darkness light: its draw
+    // callback switches the light off and back on. The callback goes with
+    // the actor, or with the figure when another replaces it.
+    void light_model_figure();
+    void release_figure_callback();
     // Puts a newly loaded figure of `record` in the old one's place.
     void replace_figure(const actorinf_t& record, std::shared_ptr<const void> table,
                         std::int32_t record_id, float scale, loaded_figure_t& loaded);
@@ -295,6 +301,7 @@ private:
     void end_timer(const advancer::node_t* timer);
 
     std::shared_ptr<puppet_t> figure_;
+    model_lighting_t lighting_;
     std::shared_ptr<double> height_fade_;
     std::weak_ptr<residuum_map_t> residua_;
     gpu::Vector3 base_position_;

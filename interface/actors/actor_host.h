@@ -1,10 +1,12 @@
 // What an actor's decorations ask of the interface that holds the actor:
 // the scene core they draw and advance in, the floor-highlight word that
-// decides which markers and gated footers show, and the set of units whose
-// markers have settled.
+// decides which markers and gated footers show, the set of units whose
+// markers have settled, and the darkness light model figures draw without.
 #pragma once
 
 #include <cstdint>
+
+#include "interface/actors/model_lighting.h"
 
 namespace vessik::core {
 class core_t;
@@ -24,6 +26,8 @@ public:
     // (leaves it); both clear the set's stored flag.
     virtual void settle_marker(std::uint32_t unit) = 0;
     virtual void unsettle_marker(std::uint32_t unit) = 0;
+    // The darkness light that model figures draw without.
+    virtual scene_light_t scene_light() const = 0;
 };
 
 }  // namespace vessik::Interface

@@ -82,6 +82,7 @@ public:
     const std::uint32_t* highlight_word() const override { return &highlight; }
     void settle_marker(std::uint32_t unit) override { marked_.add(unit); }
     void unsettle_marker(std::uint32_t unit) override { marked_.erase(unit); }
+    scene_light_t scene_light() const override { return cockpit_->scene_light(); }
     // The lowest highlight bit last applied to the floor's open map.
     std::uint8_t highlight_shown = 0;
     // Refreshes the marker of every actor, in unit order; then, when the

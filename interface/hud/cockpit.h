@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/basic_string.h"
+#include "interface/actors/model_lighting.h"
 #include "interface/hud/hud_values.h"
 
 namespace vessik::core {
@@ -27,6 +29,7 @@ namespace vessik::Interface {
 class implement_t;
 class radar_t;
 class dynamic_log_t;
+class stable_log_t;
 class pc_drawer_t;
 class vl_drawer_t;
 class dp_drawer_t;
@@ -89,6 +92,12 @@ public:
     const std::vector<history_entry_t>& sorted_history();
     // One line an entry: "<stamp>: <text without markup>\r\n".
     void write_log_history(std::ostream& out);
+    // Opens the history view over the scene core (interface/message/
+    // stable_log.h): the cursor on the first entry when `initial_row` > 0,
+    // else on the newest. Empty, and nothing opens, while the history is
+    // empty or there is no scene core. `on_close` runs when the view closes.
+    std::weak_ptr<stable_log_t> show_log_history(std::int32_t initial_row,
+                                                 std::function<void()> on_close);
     // The scrolling log, or null while none shows.
     std::shared_ptr<dynamic_log_t> dynamic_log() const { return dynamic_log_.lock(); }
 
@@ -150,6 +159,9 @@ public:
     void set_darkness(std::uint32_t key, float level);
     // The newest darkness, or null.
     std::shared_ptr<dark_t> darkness() const;
+    // The light slot of the newest darkness while it applies and holds one,
+    // with the 3-D scene's current ambient colour; else not valid.
+    scene_light_t scene_light() const;
     // The requests by key; null while none is held.
     const std::unordered_map<std::uint32_t, float>* darkness_requests() const {
         return darkness_requests_.get();

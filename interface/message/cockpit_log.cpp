@@ -3,12 +3,14 @@
 // narrow-layout token.
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "core/pre_shared.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 #include "interface/message/dynamic_log.h"
 #include "interface/message/log_text.h"
+#include "interface/message/stable_log.h"
 
 namespace vessik::Interface {
 
@@ -55,6 +57,13 @@ const std::vector<cockpit_t::history_entry_t>& cockpit_t::sorted_history() {
             [](const history_entry_t& a, const history_entry_t& b) { return a.stamp < b.stamp; });
     }
     return history_;
+}
+
+std::weak_ptr<stable_log_t> cockpit_t::show_log_history(std::int32_t initial_row,
+                                                        std::function<void()> on_close) {
+    core::core_t* core = implement_.core();
+    if (core == nullptr) return {};
+    return open_stable_log(*core, sorted_history(), initial_row, std::move(on_close));
 }
 
 void cockpit_t::write_log_history(std::ostream& out) {

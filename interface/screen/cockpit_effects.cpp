@@ -1,6 +1,7 @@
 // The cockpit's screen effects: the HUD loss, the miasma, the signs and the
 // darkness and the scope.
 #include "core/pre_shared.h"
+#include "graphics/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dp_drawer.h"
@@ -121,6 +122,13 @@ void cockpit_t::set_darkness(std::uint32_t key, float level) {
 
 std::shared_ptr<dark_t> cockpit_t::darkness() const {
     return attached(dark_);
+}
+
+scene_light_t cockpit_t::scene_light() const {
+    const std::shared_ptr<dark_t> dark = darkness();
+    core::scene_3d_t* scene = implement_.scene_3d();
+    if (!dark || !dark->applying() || dark->light_index() == -1 || scene == nullptr) return {};
+    return {true, dark->light_index(), scene->scene().working.ambient};
 }
 
 void cockpit_t::show_scope(std::int32_t size_class, std::weak_ptr<const void> holder,

@@ -49,6 +49,24 @@ constexpr std::array<std::uint16_t, 54> make_indices() {
 }
 constexpr std::array<std::uint16_t, 54> kIndices = make_indices();
 
+// Sets the extended blend preset while open; gives back what it read.
+class extended_blend_t {
+public:
+    extended_blend_t() {
+        read_ = graphic::capture_blend_ex(saved_);
+        graphic::apply_blend_ex(*graphic::blend_ex_preset(kBlendPreset));
+    }
+    ~extended_blend_t() {
+        if (read_) graphic::apply_blend_ex(*saved_);
+    }
+    extended_blend_t(const extended_blend_t&) = delete;
+    extended_blend_t& operator=(const extended_blend_t&) = delete;
+
+private:
+    graphic::blend_ex_holder_t saved_;
+    bool read_ = false;
+};
+
 // Rounds half to even, then moves onto the pixel's edge.
 float pixel_edge(float value) {
     return std::nearbyint(value) - 0.5f;
@@ -127,10 +145,10 @@ void scope_t::draw(draw::context_t& context) {
     for (scope_vertex_t& vertex : mesh_) vertex.colour = colour;
 
     graphic::sampler_state_guard filter(gpu::kTexFLinear);
-    graphic::blend_guard_t blend;
-    // Restored only when it could be read; applied in any case.
-    blend.capture();
-    graphic::apply_blend_preset(kBlendPreset);
+    // The multiplying preset needs stage 1 and the separate alpha blend as
+    // well as the colour blend: the whole extended record is set and
+    // restored. Restored only when it could be read; applied in any case.
+    extended_blend_t blend;
     graphic::fvf_guard fvf(kScopeFvf);
     auto texture = graphic::texture_stage_guard::with_texture(&hole_);
     device->DrawIndexedPrimitiveUP(gpu::PrimitiveType::kTriangleList, 0,

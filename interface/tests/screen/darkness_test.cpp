@@ -126,4 +126,24 @@ TEST_F(DarknessTest, TheSceneEndingSwitchesTheLightOffAndRestoresTheAmbient) {
     EXPECT_EQ(host_.scene().working.ambient, 0xFF80FF40u);
 }
 
+TEST_F(DarknessTest, TheSceneLightIsTheDarknessSlotWhileItApplies) {
+    EXPECT_FALSE(Cockpit().scene_light().valid) << "no darkness";
+    Cockpit().set_darkness(4, 0.5f);
+    Pass();
+    const std::shared_ptr<Interface::dark_t> dark = Cockpit().darkness();
+    ASSERT_NE(dark, nullptr);
+    ASSERT_NE(dark->light_index(), -1);
+    const Interface::scene_light_t light = Cockpit().scene_light();
+    EXPECT_TRUE(light.valid);
+    EXPECT_EQ(light.index, dark->light_index());
+    EXPECT_EQ(light.ambient, host_.scene().working.ambient) << "the scene's current ambient";
+    EXPECT_NE(light.ambient, host_.scene().loaded.ambient) << "darkened by now";
+
+    dark->on_suicide(/*by_teardown=*/false);
+    const Interface::scene_light_t gone = Cockpit().scene_light();
+    EXPECT_FALSE(gone.valid);
+    EXPECT_EQ(gone.index, -1);
+    EXPECT_EQ(gone.ambient, 0u);
+}
+
 }  // namespace

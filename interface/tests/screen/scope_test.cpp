@@ -189,11 +189,11 @@ TEST_F(ScopePixelTest, TheScopeDarkensAllButItsHole) {
     // The hole of radius 20 is centred on (64, 0.43 x 128); its clear disc
     // spans 3/4 of it.
     EXPECT_EQ(graphics_testing::BackBufferPixel(64, 55), 0xFFFFFFu) << "the hole";
-    // Elsewhere the scene is darkened (by 0x60 / 255 at full strength).
+    // Elsewhere the white scene is multiplied by 1 - 0x60 / 255: 159.
     for (const auto& [x, y] : {std::pair{2, 2}, std::pair{125, 120}, std::pair{64, 110}}) {
         const std::uint32_t pixel = graphics_testing::BackBufferPixel(x, y);
         for (const int shift : {0, 8, 16})
-            EXPECT_LE(static_cast<int>((pixel >> shift) & 0xFFu), 161)
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFFu), 159, 1)
                 << x << "," << y << std::hex << " " << pixel;
     }
 }

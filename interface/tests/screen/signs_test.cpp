@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/shell_sound.h"
+#include "audio_input/music_stream.h"
+#include "audio_input/shell_sound_player.h"
 #include "audio_input/tests/audio_fixture.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
@@ -166,6 +169,38 @@ TEST_F(SignsTest, SilenceCutsSoundAtOnceFadesTheMusicAndBringsBothBack) {
     Pass(32);
     EXPECT_EQ(GetMusicVolume(), 10000);
     EXPECT_EQ(Interface::current_sound_mute(), nullptr) << "the mute left with the music back";
+    EXPECT_FALSE(UpdateVolumeLimits().music_limited || UpdateVolumeLimits().sound_limited);
+}
+
+// With the music window and the sound layer behind the shell: the volume the
+// silence sends is the one the music plays at, and the mute gives the music
+// back when its scene goes before the music came back.
+class SilenceMusicTest : public SignsTest {
+protected:
+    void SetUp() override {
+        SignsTest::SetUp();
+        ASSERT_TRUE(bgm_create_window());
+        sound::register_shell_sound();
+    }
+    void TearDown() override {
+        implement_.reset();
+        core_.reset();
+        sound::unregister_shell_sound();
+        bgm_destroy_window();
+        SignsTest::TearDown();
+    }
+};
+
+TEST_F(SilenceMusicTest, TheMusicPlaysAtTheVolumeSentAndIsGivenBackWithTheScene) {
+    Cockpit().show_silence(true);
+    Pass(32);
+    EXPECT_EQ(app::shell_sound().music_volume(), 5000) << "half a second";
+    Pass(32);
+    EXPECT_EQ(app::shell_sound().music_volume(), 0);
+    implement_.reset();
+    core_.reset();
+    EXPECT_EQ(Interface::current_sound_mute(), nullptr);
+    EXPECT_EQ(app::shell_sound().music_volume(), 10000);
     EXPECT_FALSE(UpdateVolumeLimits().music_limited || UpdateVolumeLimits().sound_limited);
 }
 
