@@ -1,7 +1,7 @@
 // The camp opened over the sample cave as a player opens it: Escape on the
 // floor opens the camp's menu with the battle's commands, and a number key
-// opens the shortcut list on that slot's row; the floor's input waits while
-// either is open and comes back when it closes.
+// opens the shortcut list on that slot's row; the battle goes on beneath and
+// the floor takes its input again when the camp closes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,11 +31,14 @@ protected:
     // player's input.
     void EnterCave() {
         ASSERT_TRUE(OpenSampleCave(at_)) << LogText();
-        ASSERT_TRUE(RunUntil(at_, [] {
-            const battle::system_t* system = battle::current_system();
-            const auto driver = system != nullptr ? system->driver.lock() : nullptr;
-            return driver && driver->player_phase();
-        })) << "the driver reaches the player's phase\n"
+        ASSERT_TRUE(RunUntil(at_,
+                             [] {
+                                 const battle::system_t* system = battle::current_system();
+                                 const auto driver =
+                                     system != nullptr ? system->driver.lock() : nullptr;
+                                 return driver && driver->player_phase();
+                             }))
+            << "the driver reaches the player's phase\n"
             << LogText();
         Frames(at_, 5);
     }
@@ -57,17 +60,20 @@ protected:
     double at_ = 20.0;
 };
 
-TEST_F(BattleCampOpeningTest, EscapeOnTheFloorOpensTheCampsMenuWithTheBattlesCommands) {
+// One run plays both openings: entering the cave is the costly part.
+TEST_F(BattleCampOpeningTest, EscapeOpensTheCampsMenuAndANumberKeyTheShortcutList) {
     RunProgram([&] {
         EnterCave();
         PressEscape();
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return dynamic_cast<camp::camp_t*>(Facility()) != nullptr &&
-                   std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu());
-        })) << "the camp proper opened over the floor\n"
+        ASSERT_TRUE(RunUntil(at_,
+                             [] {
+                                 return dynamic_cast<camp::camp_t*>(Facility()) != nullptr &&
+                                        std::dynamic_pointer_cast<camp::command_menu_t>(
+                                            camp::newest_camp_menu());
+                             }))
+            << "the camp proper opened over the floor\n"
             << LogText();
-        const camp::system_t* system = camp::running_system();
-        EXPECT_TRUE(system->io_raw->in_battle());
+        EXPECT_TRUE(camp::running_system()->io_raw->in_battle());
         EXPECT_FALSE(Facility()->opened_by_script) << "opened from the floor, not by a script";
 
         // The battle's commands: belongings, the floor, skills, devils,
@@ -80,34 +86,34 @@ TEST_F(BattleCampOpeningTest, EscapeOnTheFloorOpensTheCampsMenuWithTheBattlesCom
             return true;
         });
         const std::vector<std::int64_t> first{33, 35, 36, 37, 58, 67};
-        ASSERT_GE(codes.size(), first.size() + 1);
+        ASSERT_EQ(codes.size(), first.size() + 1);
         EXPECT_EQ(std::vector<std::int64_t>(codes.begin(), codes.begin() + 6), first);
         EXPECT_TRUE(codes[6] == camp::command_menu_t::kSave ||
                     codes[6] == camp::command_menu_t::kLeaveDungeon);
 
-        ASSERT_TRUE(CloseCamp()) << LogText();
+        ASSERT_TRUE(CloseCamp()) << "Escape closes the menu and the camp\n" << LogText();
         Frames(at_, 5);
-        const auto driver = battle::current_system()->driver.lock();
-        ASSERT_NE(driver, nullptr) << "the battle goes on beneath";
-        EXPECT_TRUE(driver->player_phase());
-    });
-}
 
-TEST_F(BattleCampOpeningTest, ANumberKeyOpensTheShortcutListOnItsSlot) {
-    RunProgram([&] {
-        EnterCave();
+        // The floor takes its input again: the third shortcut key opens the
+        // list on the third row.
         PressDigit(at_, '3');
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return dynamic_cast<camp::shortcut_t*>(Facility()) != nullptr &&
-                   camp::newest_camp_menu() != nullptr;
-        })) << "the shortcut list opened over the floor\n"
+        ASSERT_TRUE(RunUntil(at_,
+                             [] {
+                                 return dynamic_cast<camp::shortcut_t*>(Facility()) != nullptr &&
+                                        camp::newest_camp_menu() != nullptr;
+                             }))
+            << "the shortcut list opened over the floor\n"
             << LogText();
         EXPECT_EQ(static_cast<camp::shortcut_t*>(Facility())->initial_row, 2) << "slot 3, row 2";
-        const auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::newest_camp_menu());
+        // A plain pointer: a reference held here would keep the list open.
+        auto* list = dynamic_cast<camp::itemlike_menu_t*>(camp::newest_camp_menu().get());
         ASSERT_NE(list, nullptr);
         EXPECT_NE(dynamic_cast<camp::shortcuts_menu_t::plugin_t*>(&list->plugin()), nullptr);
         EXPECT_TRUE(camp::running_system()->io_raw->in_battle());
         ASSERT_TRUE(CloseCamp()) << LogText();
+        const auto driver = battle::current_system()->driver.lock();
+        ASSERT_NE(driver, nullptr) << "the battle goes on beneath";
+        EXPECT_TRUE(driver->player_phase());
     });
 }
 

@@ -46,11 +46,12 @@ protected:
     // The newest menu's rows: signed payload and colour.
     static std::vector<std::pair<std::int64_t, std::uint32_t>> Shown() {
         std::vector<std::pair<std::int64_t, std::uint32_t>> rows;
-        camp::newest_camp_menu()->menu->for_each_row([&](const any::CAny* value, auto& item, auto*) {
-            if (value != nullptr && value->kind() == any::CAny::kInt64)
-                rows.emplace_back(value->AsInt64(), item.colours[0]);
-            return true;
-        });
+        camp::newest_camp_menu()->menu->for_each_row(
+            [&](const any::CAny* value, auto& item, auto*) {
+                if (value != nullptr && value->kind() == any::CAny::kInt64)
+                    rows.emplace_back(value->AsInt64(), item.colours[0]);
+                return true;
+            });
         return rows;
     }
 
@@ -75,14 +76,9 @@ TEST_F(BattleFacilityTest, TheMenuKindOpensTheCampProperWithTheBattlesCommands) 
         // when the scenario allows it, else leave; close is the menu's button.
         const std::int64_t save_or_leave =
             save ? command_menu_t::kSave : command_menu_t::kLeaveDungeon;
-        EXPECT_EQ(Shown(), (std::vector<std::pair<std::int64_t, std::uint32_t>>{
-                               {33, W},
-                               {-35, G},
-                               {36, W},
-                               {37, W},
-                               {58, W},
-                               {67, W},
-                               {save_or_leave, W}}))
+        EXPECT_EQ(Shown(),
+                  (std::vector<std::pair<std::int64_t, std::uint32_t>>{
+                      {33, W}, {-35, G}, {36, W}, {37, W}, {58, W}, {67, W}, {save_or_leave, W}}))
             << save;
 
         // The driver keeps its input back until the window is gone.
@@ -99,10 +95,15 @@ TEST_F(BattleFacilityTest, TheShortcutKindOpensTheShortcutListOnTheSlotsRow) {
     const auto* facility = dynamic_cast<camp::shortcut_t*>(System()->facility_raw);
     ASSERT_NE(facility, nullptr);
     EXPECT_EQ(facility->initial_row, 6);
-    const auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::newest_camp_menu());
+    auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::newest_camp_menu());
     ASSERT_NE(list, nullptr);
     EXPECT_NE(dynamic_cast<camp::shortcuts_menu_t::plugin_t*>(&list->plugin()), nullptr);
     EXPECT_TRUE(System()->io_raw->in_battle());
+
+    list->cancel(inputter::state_t{}, false);
+    list.reset();
+    Frame();
+    EXPECT_TRUE(window.expired()) << "the camp ends with its list";
 }
 
 TEST_F(BattleFacilityTest, AnotherKindBuzzesAndOpensNothing) {
