@@ -51,6 +51,7 @@
 #include "audio_input/sprite_sounds.h"
 #include "audio_input/voice_sources.h"
 #include "audio_input/volume_sample_player.h"
+#include "battle/acts/footer_status_mark.h"
 #include "battle/ai/ai_evaluation.h"
 #include "battle/ai/effect_evaluators.h"
 #include "battle/driver/camp_facility.h"
@@ -701,6 +702,8 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     // The computer units weigh skills through the battle actions'
     // evaluators.
     vessik::battle::set_ai_evaluators(&vessik::battle::effect_evaluators());
+    // An enemy holding an item shows its footer as its status mark.
+    vessik::battle::set_status_mark(&vessik::battle::act::footer_status_mark());
     // Skill uses resolve through the battle actions' effect resolution.
     static vessik::battle::logic::effect_resolver_t effect_resolver;
     vessik::battle::set_skill_resolver(&effect_resolver);

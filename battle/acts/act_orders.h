@@ -4,9 +4,11 @@
 // pop-ups, markers, and unit moves. The emitters of the battle logic build
 // each in place and fill its members; the act list owns it.
 //
-// The presentation of these orders (their bodies, and the play of the
-// orders that play themselves) comes with the act playback; until then a
-// body attaches nothing and returns null, and a play does nothing.
+// The bodies live beside this file, one file per family: visibility and
+// actors, status changes, speech and screen effects, defeats and items,
+// markers, movement. A body attaches its commands after `after` and
+// returns `after` (later orders of the same units run alongside) or its
+// last node (they wait for it).
 #pragma once
 
 #include <cstdint>
@@ -74,7 +76,8 @@ public:
 
     // Runs `present` with the battle unit placed at (cell_x, cell_y) facing
     // `facing`, then puts its area and direction back, also when `present`
-    // throws (the exception is dropped). Nothing when the unit has gone.
+    // throws (the exception is logged with the unit's id and goes no
+    // further). Nothing when the unit has gone.
     void with_unit_placed(const std::function<void(unit::unit_t&)>& present) const;
 
     std::weak_ptr<unit::unit_t> unit;
@@ -87,7 +90,7 @@ public:
 
 class scope_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     gameid::UNIT_ID unit = 0;  // the unit the spotlight centres (the player)
     std::weak_ptr<void> watched;
     bool on = false;
@@ -95,7 +98,7 @@ public:
 
 class show_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::weak_ptr<void> watched;
     gameid::UNIT_ID unit = 0;
     std::int32_t fade_arg = 0;  // the request's rank
@@ -105,7 +108,7 @@ public:
 
 class hide_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::weak_ptr<void> watched;
     double opacity = 0.0;  // 0.0 to 1.0
     gameid::UNIT_ID unit = 0;
@@ -122,7 +125,7 @@ struct hide_entry {
 
 class hides_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::vector<hide_entry> entries;
     bool fade_opt_a = false;
 };
@@ -130,13 +133,14 @@ public:
 // Keeps presentation objects alive until the chain reaches it.
 class discard_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool is_playable() const override { return !objects.empty(); }
     std::vector<std::shared_ptr<void>> objects;
 };
 
 class waited_discard_t : public discard_t {
 public:
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     double delay = 0.0;  // seconds
 };
 
@@ -145,19 +149,22 @@ public:
     add_unit_actor_t() = default;
     explicit add_unit_actor_t(const std::weak_ptr<unit::unit_t>& unit)
         : base_add_unit_actor_t(unit) {}
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
+    // Creates the actor of `unit` (placed as the order saw it) after
+    // `after`, dropping it in from above when `mode` is 1.
+    void present(Interface::interface_t& ui, const body_after_t& after, unit::unit_t& unit) const;
     std::int32_t mode = 0;  // 1 = drop in from above
 };
 
 class del_unit_actor_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     double time = 0.0;  // seconds; 0 or less = remove at once
 };
 
 class on_enemy_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
 };
 
 // The end of a turn's list.
@@ -173,7 +180,7 @@ public:
 
 class change_hp_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     hp_change_t hp;
     std::int32_t footer_arg = 0;
     rect_t pop_rect;
@@ -185,7 +192,7 @@ public:
 
 class pop_hp_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     hp_change_t hp;
     rect_t pop_rect;
     bool zero_as_loss = false;
@@ -194,7 +201,7 @@ public:
 
 class change_tp_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t tp = 0;
     std::int32_t tp_max = 0;
     bool restart_pose = false;
@@ -202,18 +209,18 @@ public:
 
 class change_dp_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t dp = 0;
 };
 
 class change_valet_turn_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
 };
 
 class change_lv_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t level = 0;
     double hp_after = 0.0;
     double hp_max = 0.0;
@@ -229,19 +236,19 @@ public:
 
 class flash_unit_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
 };
 
 class actor_condition_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::vector<std::int32_t> old_conditions;
     std::vector<condition_effect_t> new_conditions;
 };
 
 class change_aura_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t aura_kind = 0;  // 1 to 21
     std::int32_t aura_a = 0;
     std::int32_t aura_b = 0;
@@ -250,14 +257,14 @@ public:
 
 class footer_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     footer_value_t footer;
 };
 
 // The unit acted on is the first member of `volume`.
 class modify_actor_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     Interface::rs_volume_t volume;
     bool force_show = false;
     actor_shape_id shape = 0;
@@ -275,7 +282,7 @@ public:
 
 class end_hug_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     stratum::point_t cell;
     std::int32_t facing = 0;  // 0 to 7
 };
@@ -284,13 +291,13 @@ public:
 
 class speak_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::shared_ptr<speech_list_t> speech;
 };
 
 class se_speak_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     text_t sound;  // a sound name; may be empty
     speech_list_t speech;
 };
@@ -299,7 +306,7 @@ public:
 // `depth`, its high word as `sequence`.
 class log_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t depth = 0;
     std::int32_t sequence = 0;
     text_t text;
@@ -309,7 +316,7 @@ public:
 
 class singly_od : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t singly_id = 0;  // a btSingly record id
     Interface::rs_volume_t from;
     Interface::rs_volume_t to;
@@ -320,38 +327,38 @@ public:
 
 class show_alert_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool on = false;
 };
 
 class show_anacoustic_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool on = false;
 };
 
 class show_loss_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool on = false;
 };
 
 class show_dark_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     float level = 0.0f;
     std::int32_t source = 0;  // a darkness source id
 };
 
 class restore_the_world_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
 };
 
 // Only the cell rectangle of `volume` is read.
 class mirror_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     Interface::rs_volume_t volume;
 };
 
@@ -359,13 +366,13 @@ public:
 
 class dead_anime_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     double delay = 0.0;
 };
 
 class dead_to_hide_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t kind = 0;  // the unit's btUnit record id
     rect_t rect;
     bool no_event = false;
@@ -376,7 +383,7 @@ public:
 
 class dead_to_hide_like_t : public toppable_t, public has_target_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t kind = 0;
     bool unread = false;
     bool quick = false;
@@ -385,7 +392,7 @@ public:
 
 class pop_item_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t kind = 0;  // the item's btUnit record id
     stratum::point_t cell;
     bool style_2 = false;
@@ -395,19 +402,19 @@ public:
 
 class marker_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::set<gameid::UNIT_ID> marked;
 };
 
 class marker_blind_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool blind = false;
 };
 
 class upd_marker_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     bool set_mode = false;
     std::int32_t mode_value = 0;
     bool force = false;
@@ -418,7 +425,7 @@ public:
 // One grid step of a unit.
 class move_t : public busiable_t {
 public:
-    void play(act_builder_t&) override {}
+    void play(act_builder_t& builder) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t to_x = 0;
     std::int32_t to_y = 0;
@@ -434,14 +441,14 @@ public:
 // A unit running on the spot.
 class still_t : public busiable_t {
 public:
-    void play(act_builder_t&) override {}
+    void play(act_builder_t& builder) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t facing = -1;  // -1 = keep
 };
 
 class imm_move_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t to_x = 0;
     std::int32_t to_y = 0;

@@ -35,6 +35,9 @@ namespace vessik::battle::act {
 // 2 release, 3 hit_end, 4 after_hit, 5 follow, 6 end, 7 motion_end, 8
 // motion_end + 1/30 s; any other kind 0.0.
 double timing_delay(const times_t& times, std::int32_t timing);
+// The next double from `moment` toward 0.0 (0.0 for 0.0): a wait there
+// starts before everything at `moment` yet is a wait of its own.
+double just_below(double moment);
 
 // --- Timed sub-orders: the moment is a timing kind ---
 
@@ -356,20 +359,20 @@ public:
 
 class marker_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::set<gameid::UNIT_ID> units;
     bool early = false;
 };
 
 class marker_blind_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool blind = false;
 };
 
 class reset_marker_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool set_mode = false;
     std::int32_t mode = 0;
     std::set<gameid::UNIT_ID> units;
@@ -377,16 +380,17 @@ public:
 
 class update_marker_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool set_mode = false;
     std::int32_t mode = 0;
     bool refresh_flag = false;
     double extra = std::numeric_limits<double>::quiet_NaN();  // seconds; NaN = none
 };
 
+// Sets the marker mode just before `hit_end`, on a wait of its own.
 class update_detect_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t mode = 0;
 };
 
@@ -398,7 +402,7 @@ public:
 
 class hide_marker_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::weak_ptr<void> watched;
 };

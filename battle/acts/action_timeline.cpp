@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/acts/act_defeat.h"
 #include "battle/acts/act_helpers.h"
 #include "battle/acts/act_unit_display.h"
 #include "battle/acts/motion_commands.h"
@@ -393,14 +394,23 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
                 continue;
             }
             if (entry.fate == 1 && (entry.flags & 0xff00u) != 0) victory = true;
-            if (entry.carry == 0 && entry.fate != kFateRemoved &&
-                (entry.info ? entry.info.flags69() & 0x40 : 0) == 0) {
+            driver::node_ptr anchor = l1;
+            bool quick = false;
+            if (entry.carry != 0) {
+                anchor = suborder_timing_wait(pair.first, times.after_hit);
+            } else if (entry.fate == kFateRemoved) {
+                quick = true;
+            } else if ((entry.info ? entry.info.flags69() & 0x40 : 0) == 0) {
                 const basic_string_t<char> line = (entry.flags & 0xffu) != 0
                                                       ? party_fallen_line(entry.kind)
                                                       : defeat_text(entry, action);
                 log_chain = push_log(ui, log_chain, line.c_str());
             }
-            // The unit's leaving comes with the orders between actions.
+            const defeat_waits_t waits = defeat_waits(entry.kind);
+            play_unit_kill(ui, anchor, entry.id, entry.kind, entry.cell,
+                           /*no_event=*/(entry.flags & 0xffu) != 0,
+                           /*event_result=*/(entry.flags & 0x0400u) != 0, quick, make_token(),
+                           entry.carry, waits.wait_motion && entry.carry == 0, waits.short_wait);
         }
         if (victory && party_user && (record_byte(user, 0x46) & 0x20) != 0 && !user.no_voice)
             suborder_timing_wait(pair.second, times.motion_end)

@@ -4,10 +4,12 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
+#include "battle/acts/battle_events.h"
 #include "battle/driver/battle_main.h"
 #include "battle/driver/floor_opening.h"
 #include "battle/logic/skill_queues.h"
 #include "battle/system/auto_save.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/floor_queries.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/save_services.h"
@@ -42,12 +44,14 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
       mp_regenerated(mp_raised),
       init_flag(init_flag) {
     restart_log_sequence();
+    open_driver_requests(*this, events_);
     if (lua_State* state = host_state()) lua_gc(state, LUA_GCCOLLECT, 0);
     interface_ = Interface::make_interface({.advancers = &advancers(),
                                             .events = &events_,
                                             .scene_3d = &scene_3d_,
                                             .floor = &floor_holder_,
                                             .core = this});
+    act::set_battle_events(&events_);
     Interface::keep_load_accelerator(load_accelerators);
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
 
@@ -83,6 +87,8 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
 }
 
 system_t::~system_t() {
+    if (act::battle_events() == &events_) act::set_battle_events(nullptr);
+    close_driver_requests(*this);
     // The scene's resources stay with the script until _BTL_Release. The
     // host's current state is asked now: the battle can outlive the state
     // it was made under.

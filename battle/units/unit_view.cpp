@@ -152,9 +152,14 @@ std::shared_ptr<Interface::unit_actor_init_t> lower_actor_init(system_t& system,
 // wait that stands in for a refused one is never needed here.
 driver::node_ptr make_unit_actor(system_t& system, const unit::unit_t& unit, std::int32_t mode,
                                  role_t role) {
+    return make_unit_actor(system, nullptr, unit, mode, role);
+}
+
+driver::node_ptr make_unit_actor(system_t& system, const driver::node_ptr& after,
+                                 const unit::unit_t& unit, std::int32_t mode, role_t role) {
     Interface::command_t add = command(command_kind_t::add_actor, unit.id());
     add.data = unit_actor_init(system, unit);
-    driver::node_ptr node = system.ui().push(role, std::move(add));
+    driver::node_ptr node = system.ui().push(role, std::move(add), after);
     append_unit_view(system, node, unit, mode);
     return node;
 }

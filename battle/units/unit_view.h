@@ -52,6 +52,11 @@ std::shared_ptr<Interface::unit_actor_init_t> lower_actor_init(system_t& system,
 // view after it; returns the creation command's node.
 driver::node_ptr make_unit_actor(system_t& system, const unit::unit_t& unit, std::int32_t mode,
                                  Interface::role_t role);
+// The same after `after` (null: where the role pushes); the view's
+// commands start together once the creation has run.
+driver::node_ptr make_unit_actor(system_t& system, const driver::node_ptr& after,
+                                 const unit::unit_t& unit, std::int32_t mode,
+                                 Interface::role_t role);
 driver::node_ptr make_lower_actor(system_t& system, const unit::lower_t& object, std::int32_t mode,
                                   Interface::role_t role);
 void append_unit_view(system_t& system, const driver::node_ptr& after, const unit::unit_t& unit,

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/main/tests/program_run_fixture.h"
+#include "battle/acts/act_builder.h"
 #include "battle/acts/act_orders.h"
 #include "battle/acts/presentation_builders.h"
 #include "battle/system/system.h"
@@ -96,6 +98,19 @@ TEST_F(SampleFloorDefeatTest, EveryCaveRatFallsWithItsOrdersAndThePartyStays) {
         // Nothing left to defeat: a second call orders no figure.
         for (const auto& order : battle::logic::defeat_all_enemies(*system))
             EXPECT_EQ(dynamic_cast<const act::dead_anime_t*>(order.get()), nullptr);
+        vessik::data::reset_game_data();
+    });
+}
+
+TEST_F(SampleFloorDefeatTest, APlayedDefeatCallsTheScriptsKillLabelWithTheRatsRecord) {
+    RunProgram([&] {
+        battle::system_t* system = EnterCave();
+        ASSERT_NE(system, nullptr) << LogText();
+        act::play_orders(system->ui(), battle::logic::defeat_all_enemies(*system));
+        double at = 30.0;
+        for (int frame = 0; frame < 240; ++frame) RunFrameAt(at += 1.0 / 30);
+        EXPECT_NE(LogText().find("dungeon: kill 0x01000104 result "), std::string::npos)
+            << LogText();
         vessik::data::reset_game_data();
     });
 }
