@@ -64,6 +64,7 @@
 #include "camp/core/camp_services.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
+#include "camp/facilities/battle_facility.h"
 #include "core/debug_overlay.h"
 #include "core/draw_device.h"
 #include "core/environment_report.h"
@@ -703,6 +704,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::camp::set_scenario_links(&camp_scenario_links);
     static camp_notice_box_t camp_notice_box;
     vessik::camp::set_notice_box(&camp_notice_box);
+    // The battle driver's menu and shortcut inputs open the camp over the
+    // floor.
+    vessik::battle::set_camp_facility(&vessik::camp::battle_facility_service());
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/shell_sound.h"
 #include "camp/actions/item_heading.h"
 #include "camp/actions/item_use_menus.h"
+#include "camp/actions/placing_preview.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
@@ -188,6 +189,11 @@ void belongings_menu_t::focus_code(std::int32_t code, focus_list_t& focus) {
             break;
         case kUnequip:
             if (default_action == 2) row.show_info(focus, 2);
+            break;
+        case kThrow:
+        case kThrow + 1:
+        case kThrow + 2:
+            add_placing_preview(*system, row.item, code - kThrow, focus);
             break;
         default:
             break;

@@ -9,16 +9,20 @@
 #include "camp/actions/belongings_menu.h"
 #include "camp/actions/item_heading.h"
 #include "camp/actions/item_use_menus.h"
+#include "camp/actions/placing_preview.h"
 #include "camp/actions/storage_menus.h"
 #include "camp/core/scenario_links.h"
 #include "camp/core/system.h"
+#include "camp/facilities/facilitator.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/lists/itemlike_submenu.h"
 #include "camp/lists/row_colours.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/status_viewer.h"
 #include "data/data_io.h"
 #include "data/item_labels.h"
 #include "data/item_queries.h"
+#include "data/master_tables.h"
 #include "data/text_table.h"
 #include "data/unit_record.h"
 
@@ -173,12 +177,41 @@ void lower_menu_t::decide(menu_t::item_t*, const any::CAny* payload, const input
 void lower_menu_t::row_captions(const any::CAny* payload, captions_t& captions) {
     if (payload == nullptr || payload->kind() != any::CAny::kInt64 || payload->AsInt64() == 0)
         return;
-    if (!system->balloon_viewer) return;
-    const auto code = static_cast<std::int32_t>(std::llabs(payload->AsInt64()));
-    if (data::text_table().get_variant(0, code, kHelpVariant).empty()) return;
+    const auto signed_code = static_cast<std::int32_t>(payload->AsInt64());
+    const std::int32_t code = std::abs(signed_code);
+    if (system->facility_raw != nullptr && system->facility_raw->shows_help_balloons() &&
+        system->balloon_viewer)
+        captions.push_back(system->balloon_viewer->make_caption(signed_code).holder);
+    if (floor_item) item_previews(code, captions);
+    if (!system->balloon_viewer || data::text_table().get_variant(0, code, kHelpVariant).empty())
+        return;
     captions.push_back(floor_item
                            ? system->balloon_viewer->make_command_entry(code, *floor_item).holder
                            : system->balloon_viewer->make_caption(code).holder);
+}
+
+void lower_menu_t::item_previews(std::int32_t code, captions_t& captions) {
+    const data::item_t& item = *floor_item;
+    switch (code) {
+        case kUse:
+            if (item.is_equipment() || !item.is_stackable()) return;
+            if (const info::skillinf_t use = info::skillinf_by_id(item.id))
+                system->add_caption(captions, io->targets(use));
+            add_use_modifier_preview(*system, item, captions);
+            return;
+        case kEquip:
+            if (system->status_viewer)
+                captions.push_back(
+                    system->status_viewer->preview(&item, /*flag=*/true, /*sign=*/0));
+            return;
+        case kThrow:
+        case kThrow + 1:
+        case kThrow + 2:
+            add_placing_preview(*system, item, code - kThrow, captions);
+            return;
+        default:
+            return;
+    }
 }
 
 void lower_menu_t::on_switch_player(std::int32_t player) {

@@ -49,6 +49,10 @@ public:
     bool light_refresh = true;
 
 private:
+    // The floor item's previews for the row of `code`: where its use, or
+    // the throw or placing, reaches, and what its use or wearing changes.
+    void item_previews(std::int32_t code, captions_t& captions);
+
     std::shared_ptr<const void> balloon_hold_;
     std::shared_ptr<const void> item_entry_;
 };

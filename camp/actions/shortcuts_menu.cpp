@@ -7,6 +7,7 @@
 
 #include "app/shell_sound.h"
 #include "camp/actions/item_use_menus.h"
+#include "camp/actions/placing_preview.h"
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -53,9 +54,6 @@ enum use_kind_t : std::int32_t {
     kUseOn = 10,
     kTransfer = 11,
 };
-
-// The skills that throw, place and use an item on a target (kinds 8 to 10).
-constexpr std::int32_t kThrowSkills[] = {0x10000020, 0x10000029, 0x1000002A};
 
 constexpr data::item_label_options_t kHeadingLabel{
     /*name_index=*/0,    /*first_kind7=*/5,
@@ -184,17 +182,9 @@ void shortcuts_menu_t::have_data_t::focus(focus_list_t& focus) const {
             return;
         case kThrow:
         case kPlace:
-        case kUseOn: {
-            const info::skillinf_t action = info::skillinf_by_id(kThrowSkills[kind() - kThrow]);
-            if (!action) return;
-            // A consumable that stacks carries its own use to where it lands.
-            const info::skillinf_t carried = !item.is_equipment() && item.is_stackable()
-                                                 ? info::skillinf_by_id(item.id)
-                                                 : info::skillinf_t{};
-            system->add_caption(focus,
-                                system->io_raw->targets_for(action, carried ? &carried : nullptr));
+        case kUseOn:
+            add_placing_preview(*system, item, kind() - kThrow, focus);
             return;
-        }
         default:
             return;
     }

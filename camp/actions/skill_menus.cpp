@@ -2,6 +2,7 @@
 #include "camp/actions/skill_menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "data/game_mode.h"
 #include "data/master_tables.h"
 #include "data/text_table.h"
+#include "platform/win/byte_order.h"
 #include "script/script_variables.h"
 
 namespace vessik::camp {
@@ -33,6 +35,10 @@ constexpr std::uint8_t kShortcutFlag = 0x80;
 constexpr std::uint32_t kReposFlagByte = 6;
 constexpr std::uint8_t kReposFlag = 0x20;
 constexpr std::uint8_t kTailFlag = 0x20;
+// The repositioning effect that sets the companions in a formation, and the
+// target range of the whole floor its preview takes.
+constexpr std::int32_t kFormationEffect = 55;
+constexpr std::uint32_t kWholeFloorRange = 0x220000F0;
 // Bit of the difficulty record's flags that waives the skills' costs.
 constexpr std::uint32_t kFreeCosts = 0x02;
 
@@ -65,12 +71,19 @@ std::string skill_row_t::label() const {
     return text_of(1, skill);
 }
 
-void skill_row_t::focus(focus_list_t& focus) const {
+void skill_row_t::balloon_entry(focus_list_t& focus) const {
     if (!system->balloon_viewer) return;
     const auto [id, param] = shortcut_key();
     const data::shortcut_entry_t key{static_cast<std::uint32_t>(id),
                                      static_cast<std::uint32_t>(param)};
     focus.push_back(system->balloon_viewer->make_skill_entry(skill, key, info).holder);
+}
+
+void skill_row_t::focus(focus_list_t& focus) const {
+    balloon_entry(focus);
+    // Inside a battle the battle marks the cells the skill reaches; the
+    // camp's interface gives no preview.
+    if (info) system->add_caption(focus, system->io_raw->targets(info));
 }
 
 std::pair<std::int32_t, std::int32_t> skill_menu_t::data_t::shortcut_key() const {
@@ -170,6 +183,25 @@ void devil_menu_t::plugin_t::build_rows(widget::menu::menu_t& widget, itemlike_m
 
 bool repos_menu_t::data_t::enabled() const {
     return !data::sections().avalet.get().empty() && info && system->io_raw->is_known(info);
+}
+
+void repos_menu_t::data_t::focus(focus_list_t& focus) const {
+    balloon_entry(focus);
+    if (!info || !enabled()) return;
+    // The preview of a formation skill (effect kind 55) takes the whole
+    // floor as its target range and the formation's range as its area, as
+    // the repositioning itself places the companions. The copy lives as long
+    // as the preview that reads it.
+    auto copy = std::make_shared<std::array<std::uint8_t, info::skillinf_t::kRecordSize>>();
+    std::memcpy(copy->data(), info.bytes(), copy->size());
+    if (info.effect_kind() == kFormationEffect) {
+        win::WriteLe32(copy->data() + info::skillinf_t::kAreaRangeId.offset,
+                       static_cast<std::uint32_t>(info.param(0)));
+        win::WriteLe32(copy->data() + info::skillinf_t::kTargetRangeId.offset, kWholeFloorRange);
+    }
+    const std::size_t before = focus.size();
+    system->add_caption(focus, system->io_raw->targets(info::skillinf_t(copy->data())));
+    if (focus.size() != before) focus.push_back(std::move(copy));
 }
 
 std::int32_t repos_menu_t::data_t::decide(itemlike_menu_t&, widget::menu::menu_t::item_t&,

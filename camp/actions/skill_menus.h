@@ -31,11 +31,15 @@ public:
     std::string label() const override;
     bool can_register_shortcut() const override { return true; }
     void show_info(focus_list_t&, std::int32_t) const override {}
+    // The skill's balloon entry, then the cells its use reaches.
     void focus(focus_list_t& focus) const override;
 
     system_t* system;  // not owned
     std::int32_t skill;
     info::skillinf_t info;
+
+protected:
+    void balloon_entry(focus_list_t& focus) const;
 };
 
 struct skill_menu_t {
@@ -137,6 +141,9 @@ struct repos_menu_t {
 
         std::string right_text() const override { return {}; }
         bool enabled() const override;
+        // The skill's balloon entry, then, while the row can be chosen, the
+        // cells the companions would take.
+        void focus(focus_list_t& focus) const override;
         std::int32_t decide(itemlike_menu_t& menu, widget::menu::menu_t::item_t& item,
                             const inputter::state_t& state, bool pointer) const override;
         std::unique_ptr<itemlike_data_t> clone() const override {

@@ -124,7 +124,7 @@ void item_data_t::show_info(focus_list_t& focus, std::int32_t mode) const {
     if (item.id == 0) return;
     if (!item.is_unidentified() && system->io_raw != nullptr) {
         show_use_targets(focus);
-        show_equipped_modifier(focus);
+        add_use_modifier_preview(*system, item, focus);
         show_equipment_stats(focus, mode);
     }
     if (system->balloon_viewer)
@@ -143,13 +143,13 @@ void item_data_t::show_use_targets(focus_list_t& focus) const {
         focus, master_kind(item) == kThrownKind ? io.targets_for(use, &use) : io.targets(use));
 }
 
-void item_data_t::show_equipped_modifier(focus_list_t& focus) const {
-    if (item.is_equipment() || !system->status_viewer) return;
+void add_use_modifier_preview(system_t& system, const data::item_t& item, focus_list_t& focus) {
+    if (item.is_equipment() || !system.status_viewer || system.io_raw == nullptr) return;
     const info::skillinf_t use = info::skillinf_by_id(item.id);
     if (!use || use.effect_kind() != kModifierEffect) return;
     const std::int32_t kind = use.param(0);
     if (kind != kWeaponKind && kind != kArmourKind) return;
-    const std::int32_t player = system->io_raw->player_id();
+    const std::int32_t player = system.io_raw->player_id();
     if (player == 0) return;
     const data::item_list_t belongings(data::sections().items);
     for (const data::item_t& worn : belongings.items()) {
@@ -160,7 +160,7 @@ void item_data_t::show_equipped_modifier(focus_list_t& focus) const {
         const std::int32_t after = std::clamp(before + use.param(1), -limit, limit);
         if (after == before) return;
         const data::item_t changed = with_modifier(worn, after);
-        focus.push_back(system->status_viewer->preview(&changed, /*flag=*/true, after - before));
+        focus.push_back(system.status_viewer->preview(&changed, /*flag=*/true, after - before));
         return;
     }
 }

@@ -53,6 +53,11 @@ const row_payload_t* row_of(const any::CAny* payload);
 // colour, flags 0x1A when highlighted); the widget owns it from then on.
 void add_item_row(widget::menu::menu_t& menu, std::unique_ptr<itemlike_data_t> row);
 
+// The preview of what the use of `item` (a consumable) does to the
+// modifier of the player's worn weapon or armour, when the change is
+// visible on the status panel.
+void add_use_modifier_preview(system_t& system, const data::item_t& item, focus_list_t& focus);
+
 // A row showing an item of the game data.
 class item_data_t : public itemlike_data_t {
 public:
@@ -82,7 +87,6 @@ public:
 
 private:
     void show_use_targets(focus_list_t& focus) const;
-    void show_equipped_modifier(focus_list_t& focus) const;
     void show_equipment_stats(focus_list_t& focus, std::int32_t mode) const;
 };
 

@@ -150,9 +150,7 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
 
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
-const std::map<std::string, std::string> kUnbuiltSeams = {
-    {"battle camp facility", "camp"},
-};
+const std::map<std::string, std::string> kUnbuiltSeams = {};
 
 TEST(EndToEndTest, StartUpLeavesOnlySeamsOfSubsystemsNotBuiltYet) {
     const std::string text = RunAndReadLog("1");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/system/auto_save.h"
@@ -199,6 +200,30 @@ TEST_F(BelongingsMenuTest, AppraisingWithAFloorScrollConsumesTheFloorItemNotABel
     EXPECT_EQ(Belongings().items[0].count_or_owner, 2);
     EXPECT_EQ(std::count(battle.calls.begin(), battle.calls.end(), "use_from_menu"), 1);
     EXPECT_EQ(std::count(battle.calls.begin(), battle.calls.end(), "use_item"), 0);
+}
+
+TEST_F(BelongingsMenuTest, TheThrowRowsPreviewTheirActionCarryingTheItemsUse) {
+    std::string skills;
+    for (const std::int32_t id : {kPotion, 0x10000020, 0x10000029, 0x1000002A})
+        skills += data_test::Record(88).I32(0, id).bytes();
+    const std::string file = data_test::Fld1(88, skills);
+    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
+    info::unload_master_tables();
+    data_testing::fake_io_t battle;
+    battle.answers = {{"can_place", 1}};
+    using preview_t = std::pair<std::int32_t, std::int32_t>;  // (action, carried use)
+    const std::vector<std::pair<std::int32_t, preview_t>> cases = {
+        {84, {0x10000020, kPotion}}, {85, {0x10000029, kPotion}}, {86, {0x1000002A, kPotion}}};
+    Belongings().items = {Item(kPotion, 3)};
+    OpenActions(&battle);
+    for (const auto& [code, previewed] : cases) {
+        battle.previewed.clear();
+        camp::menu_node_t::captions_t captions;
+        const any::CAny payload = any::CAny::Int64(code);
+        Newest()->row_captions(&payload, captions);
+        EXPECT_EQ(battle.previewed, std::vector<preview_t>{previewed}) << code;
+    }
+    CloseCamp();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/system/auto_save.h"
@@ -127,6 +129,53 @@ TEST_F(LowerMenuTest, ASuccessfulActionSavesAndARefusedOneShowsItsText) {
     Decide(lower_menu_t::kUse);
     EXPECT_TRUE(battle::save_pending()) << "-1: no save";
     EXPECT_EQ(boxes_.notices, std::vector<std::string>{"Cannot use"});
+}
+
+TEST_F(LowerMenuTest, UseAndThrowRowsPreviewWhereTheItemsActionReaches) {
+    constexpr std::int32_t kThrowSkill = 0x10000020;
+    constexpr std::int32_t kPlaceSkill = 0x10000029;
+    constexpr std::int32_t kUseOnSkill = 0x1000002A;
+    std::string skills;
+    for (const std::int32_t id : {kHerb, kThrowSkill, kPlaceSkill, kUseOnSkill})
+        skills += data_test::Record(88).I32(0, id).bytes();
+    const std::string file = data_test::Fld1(88, skills);
+    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
+    info::unload_master_tables();
+    data::item_t unknown = Item(kHerb, 2);
+    unknown.flags = (unknown.flags & ~data::kItemIdentified) | data::kItemUnidentified;
+    using preview_t = std::pair<std::int32_t, std::int32_t>;  // (action, carried use)
+    struct case_t {
+        const char* name;
+        data::item_t item;
+        std::int32_t code;
+        std::vector<preview_t> previewed;
+    };
+    const std::vector<case_t> cases = {
+        {"used: its own use", Item(kHerb, 2), lower_menu_t::kUse, {{kHerb, 0}}},
+        {"thrown, carrying its use", Item(kHerb, 2), 84, {{kThrowSkill, kHerb}}},
+        {"placed", Item(kHerb, 2), 85, {{kPlaceSkill, kHerb}}},
+        {"used on a target", Item(kHerb, 2), 86, {{kUseOnSkill, kHerb}}},
+        {"equipment thrown carries nothing", Item(kSword), 84, {{kThrowSkill, 0}}},
+        {"an unknown item's use is not shown", unknown, lower_menu_t::kUse, {}},
+        {"an unknown item thrown carries nothing", unknown, 84, {{kThrowSkill, 0}}},
+        {"picking up previews nothing", Item(kHerb, 2), lower_menu_t::kPickUp, {}},
+    };
+    const auto marker = std::make_shared<int>(7);
+    battle_.preview.display = marker;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        lower_menu_t::floor_lists_t lists;
+        lists.first = {c.item};
+        auto menu = Open(lists);
+        battle_.previewed.clear();
+        lower_menu_t::captions_t captions;
+        const any::CAny payload = any::CAny::Int64(c.code);
+        menu->row_captions(&payload, captions);
+        EXPECT_EQ(battle_.previewed, c.previewed);
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), marker),
+                  static_cast<std::ptrdiff_t>(c.previewed.size()));
+        CloseNewest();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camp/actions/item_use_menus.h"
@@ -50,10 +51,16 @@ public:
         return holder;
     }
     bool is_known(const skill_t&) override { return known; }
+    // Keeps the ranges of the record each preview was asked for.
+    vessik::camp::display_request_t targets(const skill_t& use) override {
+        ranges.emplace_back(use.area_range_id(), use.target_range_id());
+        return fake_io_t::targets(use);
+    }
     bool is_unit_alive(std::int32_t unit) override { return unit == on_floor; }
     bool can_summon(std::int32_t unit) override { return known && unit != on_floor; }
 
     std::vector<std::int32_t> ids;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;  // (area, target)
     std::weak_ptr<const void> radar;
     bool known = true;
     std::int32_t on_floor = 0;
@@ -195,6 +202,60 @@ TEST_F(SkillMenusTest, InTheCampEverySummonRowIsGrey) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0]->enabled());
     EXPECT_EQ(RowDecide(0), camp::result::kNothing);
+}
+
+TEST_F(SkillMenusTest, SkillAndRepositioningRowsPreviewWhereTheSkillReaches) {
+    constexpr std::int32_t kLine = 0x10000610;       // repositioning in a line
+    constexpr std::int32_t kFormation = 0x10000611;  // effect kind 55
+    constexpr std::int32_t kArea = 0x22000001;
+    constexpr std::int32_t kTarget = 0x22000002;
+    constexpr std::int32_t kFormationRange = 0x22000007;
+    const auto repositioning = [&](std::int32_t id, std::int32_t effect) {
+        return Skill(id, 0)
+            .I32(12, kArea)
+            .I32(16, kTarget)
+            .I32(28, effect)
+            .I32(32, kFormationRange)
+            .U8(82, 0x20)
+            .bytes();
+    };
+    AddTable("btSkill", 88,
+             Skill(kPlain, 7).I32(12, kArea).I32(16, kTarget).bytes() + repositioning(kLine, 54) +
+                 repositioning(kFormation, 55));
+    const auto marker = std::make_shared<int>(7);
+    battle_.preview.display = marker;
+    using ranges_t = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const auto focused = [&](std::size_t row) {
+        battle_.ranges.clear();
+        camp::focus_list_t focus;
+        Rows()[row]->focus(focus);
+        EXPECT_EQ(std::count(focus.begin(), focus.end(), marker),
+                  static_cast<std::ptrdiff_t>(battle_.ranges.size()));
+        return battle_.ranges;
+    };
+    battle_.ids = {kPlain};
+    OpenBattleCamp();
+    Decide(camp::skill_menu_t::kCommand);
+    EXPECT_EQ(focused(0), (ranges_t{{kArea, kTarget}})) << "the skill's own record";
+    CloseCamp();
+
+    // A formation takes the whole floor as its target range and its own
+    // range as its area; the table keeps the record as it was.
+    data::sections().avalet.get() = {kFox};
+    OpenBattleCamp();
+    Decide(camp::repos_menu_t::kCommand);
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(focused(0), (ranges_t{{kArea, kTarget}})) << "a line keeps its ranges";
+    EXPECT_EQ(focused(1), (ranges_t{{kFormationRange, 0x220000F0}}));
+    EXPECT_EQ(info::skillinf_by_id(kFormation).area_range_id(), kArea);
+    CloseCamp();
+
+    // Without an active companion the rows cannot be chosen: no preview.
+    data::sections().avalet.get().clear();
+    OpenBattleCamp();
+    Decide(camp::repos_menu_t::kCommand);
+    EXPECT_EQ(focused(1), ranges_t{});
+    CloseCamp();
 }
 
 }  // namespace
