@@ -1,8 +1,9 @@
 // Driver chains: starting, completing and linking nodes after chain tails.
 #include "core/driver.h"
 
-#include <set>
-#include <unordered_set>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace vessik::driver {
 namespace {
@@ -11,27 +12,90 @@ node_ptr or_dummy(node_ptr node) {
     return node ? std::move(node) : std::make_shared<dummy_t>();
 }
 
+// The nodes one walk has visited: an open-addressed table of their
+// addresses, at most half full. A walk visits the whole graph below the
+// running nodes, so the table is as large as that graph; its slots are kept
+// for the thread's next walk instead of being allocated and cleared anew.
+class visited_t {
+public:
+    explicit visited_t(std::vector<const node_t*>& slots) : slots_(slots) {
+        if (slots_.empty()) slots_.resize(64);
+        std::fill(slots_.begin(), slots_.end(), nullptr);
+    }
+
+    // False when `node` was visited already.
+    bool insert(const node_t* node) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (!place(slots_, node)) return false;
+        ++count_;
+        return true;
+    }
+
+private:
+    static bool place(std::vector<const node_t*>& slots, const node_t* node) {
+        const std::size_t mask = slots.size() - 1;
+        // Fibonacci hashing of the address without its alignment bits.
+        std::size_t at = (reinterpret_cast<std::uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull;
+        for (at >>= 20;; ++at) {
+            const node_t*& slot = slots[at & mask];
+            if (slot == node) return false;
+            if (slot == nullptr) {
+                slot = node;
+                return true;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<const node_t*> larger(slots_.size() * 2, nullptr);
+        for (const node_t* node : slots_)
+            if (node != nullptr) place(larger, node);
+        slots_.swap(larger);
+    }
+
+    std::vector<const node_t*>& slots_;
+    std::size_t count_ = 0;
+};
+
 // Depth-first from each start along successor links, each node once. With a
 // predicate, a tail counts only below the first matching node of its path.
-void collect(const node_ptr& node, const predicate_t* predicate, bool matched,
-             std::unordered_set<const node_t*>& visited, std::set<node_ptr>& tails) {
-    if (!node || !visited.insert(node.get()).second) return;
+void collect(const node_ptr& node, const predicate_t* predicate, bool matched, visited_t& visited,
+             std::vector<node_ptr>& tails) {
+    if (!node || !visited.insert(node.get())) return;
     if (!matched && predicate != nullptr && (*predicate)(*node)) matched = true;
-    if (node->successors().empty()) {
-        if (matched) tails.insert(node);
+    // Only the successors the node has now: a predicate may push onto nodes.
+    // Indexed and bounded anew each time, since a change may move the list.
+    const std::size_t count = node->successors().size();
+    if (count == 0) {
+        if (matched) tails.push_back(node);
         return;
     }
-    // Copy: a predicate may push onto nodes.
-    const std::vector<node_ptr> next = node->successors();
-    for (const auto& successor : next) collect(successor, predicate, matched, visited, tails);
+    for (std::size_t k = 0; k < count && k < node->successors().size(); ++k) {
+        const node_ptr successor = node->successors()[k];
+        collect(successor, predicate, matched, visited, tails);
+    }
 }
 
+// Each tail once (a node is visited once), in the order of their addresses.
 std::vector<node_ptr> tails_of(const std::vector<node_ptr>& starts, const predicate_t* predicate) {
-    std::unordered_set<const node_t*> visited;
-    std::set<node_ptr> tails;
+    // The thread's kept slots, unless a predicate's push walks again inside
+    // this walk, which then takes its own.
+    thread_local std::vector<const node_t*> kept;
+    thread_local bool kept_in_use = false;
+    struct borrow_t {
+        borrow_t() : borrowed(!kept_in_use) { kept_in_use = true; }
+        ~borrow_t() {
+            if (borrowed) kept_in_use = false;
+        }
+        const bool borrowed;
+    } borrow;
+    std::vector<const node_t*> own;
+    visited_t visited(borrow.borrowed ? kept : own);
+    std::vector<node_ptr> tails;
     for (const auto& start : starts)
         collect(start, predicate, predicate == nullptr, visited, tails);
-    return {tails.begin(), tails.end()};
+    std::sort(tails.begin(), tails.end());
+    return tails;
 }
 
 }  // namespace

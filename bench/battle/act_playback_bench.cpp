@@ -1,8 +1,8 @@
 // Playing act lists and laying out skill actions, each beside a bare
 // baseline in the same run:
-//   - a turn's act list of 300 skill actions by 60 units played through one
-//     builder, beside one plain command pushed into the main container per
-//     order;
+//   - a turn's act list of 30 and of 300 skill actions by 60 units played
+//     through one builder, beside one plain command pushed into the main
+//     container per order;
 //   - one skill action's timeline with 20 struck subjects, 30 timed
 //     sub-orders and a 40-row motion, beside the same number of plain waits
 //     (one per subject, sub-order and row) chained after one base;
@@ -112,43 +112,44 @@ std::shared_ptr<act::action_t> Action(std::uint32_t user, int subjects, int subo
     return action;
 }
 
-constexpr int kOrders = 300;
 constexpr int kUnits = 60;
 
-act::act_list_t TurnOrders() {
+act::act_list_t TurnOrders(int count) {
     act::act_list_t orders;
-    for (int k = 0; k < kOrders; ++k)
+    for (int k = 0; k < count; ++k)
         orders.push_back(Action(0x20000001 + static_cast<std::uint32_t>(k % kUnits), 1, 0));
     return orders;
 }
 
-void BM_PlayOrders300On60Units(benchmark::State& state) {
+void BM_PlayOrdersOn60Units(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     scene_t scene(1);
     for (auto _ : state) {
         state.PauseTiming();
-        const act::act_list_t orders = TurnOrders();
+        const act::act_list_t orders = TurnOrders(count);
         scene.Renew();
         state.ResumeTiming();
         act::play_orders(*scene.ui, orders);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kOrders);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_PlayOrders300On60Units)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayOrdersOn60Units)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // Bare baseline: one plain command per order pushed into the main container.
-void BM_PlayOrders300Bare(benchmark::State& state) {
+void BM_PlayOrdersBare(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     scene_t scene(1);
     for (auto _ : state) {
         state.PauseTiming();
         scene.Renew();
         state.ResumeTiming();
-        for (int k = 0; k < kOrders; ++k) scene.ui->driver_a().push(scene.ui->callback({}));
+        for (int k = 0; k < count; ++k) scene.ui->driver_a().push(scene.ui->callback({}));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kOrders);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_PlayOrders300Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayOrdersBare)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 constexpr int kSubjects = 20;
 constexpr int kSuborders = 30;

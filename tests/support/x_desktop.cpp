@@ -132,6 +132,11 @@ WindowManager::~WindowManager() {
     waitpid(pid_, &status, 0);
 }
 
+bool WindowManagerRunning() {
+    const DisplayPtr display = OpenTestDisplay();
+    return display != nullptr && Managed(display.get());
+}
+
 WindowPlace PlaceOfWindow(unsigned long window) {
     WindowPlace place;
     const DisplayPtr display = OpenTestDisplay();

@@ -35,6 +35,9 @@ private:
     bool running_ = false;
 };
 
+// Whether a window manager manages the test's display now.
+bool WindowManagerRunning();
+
 // Where a window's area lies on the screen, in pixels; all 0 when the window
 // is not there. Read from the server itself: a window manager's frame around
 // a top level is not counted in.

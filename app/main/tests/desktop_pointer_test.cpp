@@ -215,7 +215,7 @@ protected:
 };
 
 TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToASave) {
-    ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText();
+    ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText() << DescribeWindows();
     ASSERT_TRUE(WaitUntil([] { return Logged("title: seen opening"); })) << LogText();
     SCOPED_TRACE(DescribeArea());
     {

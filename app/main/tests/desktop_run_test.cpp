@@ -27,10 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace desktop_session;
 
-// Gives the game's top level the keyboard and waits until it has passed it
-// on to the game inside.
+// Gives the game's top level the keyboard and, without a window manager,
+// waits until it has passed it on to the game inside. Under a window manager
+// the keyboard stays with the top level, which hands the keys on.
 void FocusGame(const std::string& game) {
     XDo("windowfocus " + game);
+    if (solvenk::testing::WindowManagerRunning()) return;
     WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
 }
 

@@ -101,6 +101,23 @@ inline Geometry GeometryOf(const std::string& window) {
     return {place.x, place.y, place.width, place.height};
 }
 
+// Every visible window with its name, place and the number of the window
+// system's windows inside it: for a failing test's output, to tell which
+// window a test was waiting on.
+inline std::string DescribeWindows() {
+    std::string text = "windows on the screen:";
+    for (const std::string& window : AllWindows()) {
+        const Geometry at = GeometryOf(window);
+        std::string name = XDo("getwindowname " + window);
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        text += "\n  " + window + " \"" + name + "\" at " + std::to_string(at.x) + "," +
+                std::to_string(at.y) + " " + std::to_string(at.width) + "x" +
+                std::to_string(at.height) + ", holding " +
+                std::to_string(solvenk::testing::ClassedWindowsInside(std::stoul(window)).size());
+    }
+    return text;
+}
+
 // The screen's size (at 0,0).
 inline Geometry DisplayGeometry() {
     Geometry display;
@@ -260,10 +277,15 @@ inline std::string StartGame(Program& program) {
     });
     if (!answered) return failed("the network question did not close on Enter");
     if (!StartFromLauncher()) return failed("the launcher did not open or did not close");
+    // The game's top level holds the window system's window, which is
+    // named after the program too and may show on its own for a moment
+    // before the top level takes it in: that one holds nothing.
     std::string game;
     WaitUntil([&] {
         for (const std::string& window : AllWindows())
-            if (XDo("getwindowname " + window) == "solvenk\n") game = window;
+            if (XDo("getwindowname " + window) == "solvenk\n" &&
+                !solvenk::testing::ClassedWindowsInside(std::stoul(window)).empty())
+                game = window;
         return !game.empty();
     });
     return !game.empty() ? game : failed("no window named after the program showed");
