@@ -18,6 +18,7 @@
 #include "core/driver.h"
 #include "core/input_info.h"
 #include "data/key_config.h"
+#include "interface/tests/commands/scene_passes.h"
 
 namespace battle = vessik::battle;
 
@@ -194,8 +195,11 @@ TEST_F(BattleMainTest, AHeldDirectionWalksThePlayerOneTurnAtATime) {
     EXPECT_EQ(player_->area().y0, 3);
     EXPECT_EQ(driver_->last_command, battle::kCommandStep);
     EXPECT_FALSE(driver_->is_ready()) << "the logic is ahead of the presentation";
-    for (int k = 0; k < 100 && system.ui().driver_a().drive(0.1); ++k) {
-    }
+    // The battle's scene passes run the containers and the commands that
+    // live over frames (the step's run and the waits before it).
+    for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
+        system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+    ASSERT_TRUE(system.ui().driver_a().empty()) << "the step's presentation ends";
     g_now += 0.1;
     Step();
     EXPECT_EQ(player_->area().x0, 5);
