@@ -103,7 +103,7 @@ TEST_F(ActionObjectsTest, TheThrowStartsAtTheReleaseAndLetsItsCarriedObjectGo) {
     ASSERT_EQ(lifts.size(), 1u);
     EXPECT_EQ(lifts[0]->reals, std::vector<double>{3.0});
     Run(0.5);
-    EXPECT_NEAR(StartOf(lifts[0]), 0.25, 2 * kStep);
+    EXPECT_NEAR(StartOf(lifts[0]), 0.25, kSlack);
     EXPECT_TRUE(watch.expired());
 }
 
@@ -150,7 +150,8 @@ TEST_F(ScatterDrawsTest, EachFarEntryDrawsItsFlightThenItsArcInEntryOrder) {
     for (const double d : {2.0, 0.5, 7.25}) {
         SCOPED_TRACE(d);
         const double spread = std::pow(d, 0.8);
-        const double flight = U(u, 0.1, 0.3) * spread + U(u, 0.0, 0.2);
+        const double share = U(u, 0.1, 0.3);
+        const double flight = share * spread + U(u, 0.0, 0.2);
         const float arc = static_cast<float>(2.0 * spread) + V(v, 1.0f, 5.0f);
         const act::scatter_flight_t drawn = act::scatter_flight(d);
         EXPECT_NEAR(drawn.flight, flight, 1e-12);
@@ -217,7 +218,7 @@ TEST_F(ActionObjectsTest, AnEntryWaitsForItsWatchedObjectOnlyWhileItLives) {
     ASSERT_EQ(lifts.size(), 2u);
     Run(0.5);
     EXPECT_TRUE(std::isnan(StartOf(lifts[0]))) << "still waiting for its watched object";
-    EXPECT_NEAR(StartOf(lifts[1]), 0.25, 2 * kStep) << "starts at the release";
+    EXPECT_NEAR(StartOf(lifts[1]), 0.25, kSlack) << "starts at the release";
     live.reset();
     Run(0.125);
     EXPECT_FALSE(std::isnan(StartOf(lifts[0])));
@@ -228,9 +229,9 @@ TEST_F(ActionObjectsTest, PopUpImagesAppearHalfASecondApartFromTheirStart) {
     const auto pops = Of(command_kind_t::pop_any);
     ASSERT_EQ(pops.size(), 3u);
     Run(1.5);
-    EXPECT_NEAR(StartOf(pops[0]), 0.2, 2 * kStep);
-    EXPECT_NEAR(StartOf(pops[1]), 0.7, 2 * kStep);
-    EXPECT_NEAR(StartOf(pops[2]), 1.2, 2 * kStep);
+    EXPECT_NEAR(StartOf(pops[0]), 0.2, kSlack);
+    EXPECT_NEAR(StartOf(pops[1]), 0.7, kSlack);
+    EXPECT_NEAR(StartOf(pops[2]), 1.2, kSlack);
 }
 
 TEST_F(ActionObjectsTest, LatePopUpsStartAt035AndAnEmptyListPushesNoImage) {
@@ -240,8 +241,8 @@ TEST_F(ActionObjectsTest, LatePopUpsStartAt035AndAnEmptyListPushesNoImage) {
     const auto pops = Of(command_kind_t::pop_any);
     ASSERT_EQ(pops.size(), 2u);
     Run(1.0);
-    EXPECT_NEAR(StartOf(pops[0]), 0.35, 2 * kStep);
-    EXPECT_NEAR(StartOf(pops[1]), 0.85, 2 * kStep);
+    EXPECT_NEAR(StartOf(pops[0]), 0.35, kSlack);
+    EXPECT_NEAR(StartOf(pops[1]), 0.85, kSlack);
 }
 
 }  // namespace

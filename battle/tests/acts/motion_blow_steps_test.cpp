@@ -47,9 +47,11 @@ protected:
         action.user.user_dir = -1;
     }
     // A blow of 0.05 s a cell.
-    act::blow_t Blow() {
-        auto blow = Row<act::blow_t>();
-        blow.speed = 0.05;
+    std::unique_ptr<act::blow_t> Blow() {
+        const doc_node_t empty;
+        act::row_args_t args(empty, 0);
+        auto blow = std::make_unique<act::blow_t>(args);
+        blow->speed = 0.05;
         return blow;
     }
 };
@@ -66,7 +68,7 @@ TEST_F(BlowStepsTest, KnockBacksLengthenTheActionByTheSumOfTheirTimes) {
     times.motion_end = 1.5;
     times.follow = 0.7;
     auto blow = Blow();
-    blow.prepare(builder, action, 0.0, times);
+    blow->prepare(builder, action, 0.0, times);
     EXPECT_NEAR(times.end, 2.0, 1e-9);
     EXPECT_NEAR(times.motion_end, 2.5, 1e-9);
     EXPECT_EQ(times.follow, 0.7) << "only end and motion_end grow";
@@ -80,7 +82,7 @@ TEST_F(BlowStepsTest, ASubjectThatSlidesIntoAUnitThatGivesWayCountsUpToTheCrash)
     record->pinned = false;
     action.subjects.back().crash_record = std::move(record);
     auto blow = Blow();
-    blow.prepare(builder, action, 0.0, times);
+    blow->prepare(builder, action, 0.0, times);
     EXPECT_NEAR(times.end, 0.5 * 0.2 + 0.15, 1e-9);
 }
 
@@ -93,11 +95,11 @@ TEST_F(BlowStepsTest, OnlyPileUpsWithACrashTimePlayTheCrashSoundAtThatTime) {
     s.next_pileup->crash = 0.0;                // crashes at once: no sound
     s.next_pileup->next_pileup->crash = 0.25;  // crashes a quarter second in
     auto blow = Blow();
-    Push(blow, 0.0);
+    Push(*blow, 0.0);
     const auto crashes = Sounds("sb005");
     ASSERT_EQ(crashes.size(), 1u);
     Run(1.0);
-    EXPECT_NEAR(StartOf(crashes[0]), 0.25, 2 * kStep);
+    EXPECT_NEAR(StartOf(crashes[0]), 0.25, kSlack);
 }
 
 TEST_F(BlowStepsTest, ConcealedSubjectsShowAgainUnlessTheMotionSaysNot) {
@@ -109,7 +111,7 @@ TEST_F(BlowStepsTest, ConcealedSubjectsShowAgainUnlessTheMotionSaysNot) {
         action.subjects.back().concealed = true;
         motion.param = param;
         auto blow = Blow();
-        Push(blow, 0.0);
+        Push(*blow, 0.0);
         EXPECT_EQ(Of(command_kind_t::show_actors).size(), param == 0 ? 1u : 0u);
     }
 }

@@ -19,12 +19,12 @@ constexpr std::uint32_t kPartner = 0x20000032;
 class CombineTest : public TimelineTest {
 protected:
     void SetUp() override { times = act::times_t(0.25, 1.0, 1.25, 1.5, 0); }
-    act::combine_t Combine(bool with_result) {
-        act::combine_t combine;
-        combine.unit = kUnit;
-        combine.partner = kPartner;
+    std::unique_ptr<act::combine_t> Combine(bool with_result) {
+        auto combine = std::make_unique<act::combine_t>();
+        combine->unit = kUnit;
+        combine->partner = kPartner;
         if (with_result)
-            combine.result = std::make_unique<act::combine_result_t>(
+            combine->result = std::make_unique<act::combine_result_t>(
                 act::combine_result_t{{1, 1}, 2, {2, 1}, 6});
         return combine;
     }
@@ -37,23 +37,23 @@ protected:
 };
 
 TEST_F(CombineTest, WithoutAResultBothUnitsVanishAtTheHitsEnd) {
-    act::combine_t combine = Combine(false);
-    combine.play(ui, Pair(), times);
+    const auto combine = Combine(false);
+    combine->play(ui, Pair(), times);
     const auto erases = Of(command_kind_t::erase_actor);
     ASSERT_EQ(erases.size(), 2u);
     for (const pushed_t* erase : erases) EXPECT_EQ(erase->after, Pair().second.waits[1.0]);
 
     ui.pushed.clear();
-    act::combine_t held = Combine(false);
+    const auto held = Combine(false);
     auto payload = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = payload;
-    held.payload = std::move(payload);
-    held.play(ui, Pair(), times);
+    held->payload = std::move(payload);
+    held->play(ui, Pair(), times);
     const auto pause = WaitsOf(1.0 / 60.0);
     ASSERT_EQ(pause.size(), 1u);
     for (const pushed_t* erase : Of(command_kind_t::erase_actor))
         EXPECT_EQ(erase->after, pause[0]->node);
-    EXPECT_FALSE(held.payload);
+    EXPECT_FALSE(held->payload);
     EXPECT_FALSE(watch.expired()) << "released when the hit ends";
 }
 
@@ -67,11 +67,13 @@ TEST_F(CombineTest, AClosingMotionMissingOrTooLongEndsThroughTheDeathCommand) {
         SCOPED_TRACE(c.length);
         ui.pushed.clear();
         ui.lengths[closing] = c.length;
-        act::combine_t combine = Combine(true);
-        combine.play(ui, Pair(), times);
+        const auto combine = Combine(true);
+        combine->play(ui, Pair(), times);
         const auto holds = WaitsOf(0.5);
         ASSERT_EQ(holds.size(), c.held ? 1u : 0u);
-        if (c.held) EXPECT_EQ(holds[0]->after, Pair().second.waits[times.after_hit]);
+        if (c.held) {
+            EXPECT_EQ(holds[0]->after, Pair().second.waits[times.after_hit]);
+        }
     }
 }
 
@@ -79,8 +81,8 @@ TEST_F(CombineTest, TheSecondTurnComesEightFifteenthsBeforeTheHitsEnd) {
     for (const double hit_end : {1.0, 0.25}) {
         ui.pushed.clear();
         times.hit_end = hit_end;
-        act::combine_t combine = Combine(false);
-        combine.play(ui, Pair(), times);
+        const auto combine = Combine(false);
+        combine->play(ui, Pair(), times);
         // The second wait counts from the base; a negative one ends at once.
         EXPECT_EQ(WaitsOf(hit_end - 8.0 / 15.0).size(), 1u) << hit_end;
     }

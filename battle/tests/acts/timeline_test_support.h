@@ -18,6 +18,7 @@
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_builder.h"
 #include "battle/acts/motion_parts.h"
+#include "battle/acts/motion_table.h"
 #include "battle/tests/acts/order_test_support.h"
 
 namespace timeline_test {
@@ -31,6 +32,9 @@ using order_test::pushed_t;
 // The clock's step: a binary fraction, so that waits of binary fractions
 // end on the pass where they are due.
 inline constexpr double kStep = 1.0 / 64.0;
+// How late a command noted by the run may start: the bases end on the first
+// pass, and a wait counts from the pass after it started.
+inline constexpr double kSlack = 3.0 * kStep;
 
 // Over `Base`, a test fixture of the battle tests.
 template <typename Base = ::testing::Test>

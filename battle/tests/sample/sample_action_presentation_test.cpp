@@ -14,6 +14,7 @@
 #include "battle/acts/act_builder.h"
 #include "battle/acts/act_suborders.h"
 #include "battle/logic/skill_use.h"
+#include "battle/logic/unit_turn.h"
 #include "battle/resolver/reaction.h"
 #include "battle/tests/act_test_support.h"
 #include "battle/tests/sample_content_test_support.h"
