@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "core/input_device.h"
 #include "core/shell.h"
+#include "core/typed_word.h"
 
 namespace vessik::debugdraw {
 
@@ -20,12 +22,8 @@ void play(const char* name) {
     if (sound_player_i* player = sound_player_seam_.get()) player->play(name);
 }
 
-bool applications_key_held() {
-    return (core::input_device().key_state(kApplicationsKey, false) & 0x80) != 0;
-}
-
 // Case-insensitive match at the end of the typed text.
-bool typed_ends_with(const std::string& word) {
+bool typed_ends_with(std::string_view word) {
     const std::string& typed = typed_text();
     if (typed.size() < word.size()) return false;
     return std::equal(word.begin(), word.end(), typed.end() - word.size(), [](char a, char b) {
@@ -67,6 +65,20 @@ const core::seam_base_t& sound_player_seam() {
 std::string& typed_text() {
     static std::string text;
     return text;
+}
+
+bool typed_word(const char* word) {
+    if (word == nullptr) {
+        typed_text().clear();
+        return false;
+    }
+    if (!typed_ends_with(word)) return false;
+    typed_text().clear();
+    return true;
+}
+
+bool applications_key_held() {
+    return (core::input_device().key_state(kApplicationsKey, false) & 0x80) != 0;
 }
 
 void type_character(char character) {
@@ -159,8 +171,7 @@ void implement_t::register_node(char key, const std::shared_ptr<debugdraw::node_
 
 void implement_t::input(const inputter::state_t& state) {
     if (!state.accept_input || !applications_key_held()) return;
-    if (typed_ends_with("debugdraw")) {
-        typed_text().clear();
+    if (typed_word("debugdraw")) {
         on = !on;
         for (auto& [key, weak] : nodes)
             if (auto node = weak.lock()) node->bring_in_line(on);
@@ -170,8 +181,7 @@ void implement_t::input(const inputter::state_t& state) {
     if (!on || !typed_ends_with("visible")) return;
     for (auto& [key, weak] : nodes) {
         auto node = weak.lock();
-        if (!node || !typed_ends_with(std::string(1, key) + "visible")) continue;
-        typed_text().clear();
+        if (!node || !typed_word((std::string(1, key) + "visible").c_str())) continue;
         node->wanted = !node->wanted;
         play(node->wanted ? "se001" : "se002");
         node->bring_in_line(on);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "audio_input/sound_by_name.h"
+#include "battle/diagnostics/commands.h"
 #include "battle/driver/camp_facility.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/driver_events.h"
@@ -316,6 +317,7 @@ void main_t::input(const inputter::state_t& state) {
 
     if (player_phase_ && system_.miasma.turns_checked != system_.miasma.player_turns)
         check_miasma(system_, false);
+    if (diagnostics::battle_state_dump(*this, state)) return;
     if (player_phase_ && battle_has_result()) node_suicide(this);
 
     update_held_modifiers();

@@ -1,0 +1,72 @@
+// The sample cave's diagnostic words: with the Applications key held, words
+// typed into the main window reach the battle driver's step.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main/tests/program_run_fixture.h"
+#include "battle/driver/battle_main.h"
+#include "battle/system/system.h"
+#include "interface/commands/implement.h"
+#include "platform/win/text_input.h"
+
+namespace {
+
+constexpr std::uint16_t kAppsMakeCode = 0x5D;
+constexpr std::uint16_t kAppsKey = 0x5D;
+
+class BattleDiagnosticsTest : public solvenk::testing::ProgramRunTest {
+protected:
+    static void Apps(bool released) {
+        input::RawInput report;
+        report.type = input::kRimTypeKeyboard;
+        report.size = input::kRawKeyboardSize;
+        report.keyboard.make_code = kAppsMakeCode;
+        report.keyboard.virtual_key = kAppsKey;
+        report.keyboard.flags =
+            static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
+        PostRaw(report);
+    }
+    static void TypeWord(const char* word) {
+        win::PostTextInput(app::main_window(), word);
+        DispatchPending();
+    }
+};
+
+TEST_F(BattleDiagnosticsTest, TypedWordsOpenTheMapAndDumpTheBattleToTheLog) {
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(OpenSampleCave(at)) << LogText();
+        vessik::battle::system_t* system = nullptr;
+        const auto ready = [&] {
+            system = vessik::battle::current_system();
+            if (system == nullptr) return false;
+            const auto driver = system->driver.lock();
+            return driver && driver->player_phase();
+        };
+        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
+        ASSERT_TRUE(ready()) << "the driver reaches the player's phase\n" << LogText();
+
+        Apps(false);
+        RunFrameAt(at += 1.0 / 60);
+        TypeWord("opm");
+        const auto opened = [&] { return system->floor_state.words[4] != 0; };
+        for (int frame = 0; frame < 60 && !opened(); ++frame) RunFrameAt(at += 1.0 / 60);
+        ASSERT_TRUE(opened()) << "opm switched the reveals on\n" << LogText();
+        const auto shown = [&] { return (system->ui().implement().highlight & 1u) != 0; };
+        for (int frame = 0; frame < 60 && !shown(); ++frame) RunFrameAt(at += 1.0 / 60);
+        EXPECT_TRUE(shown()) << "the open map follows the reveal";
+        EXPECT_TRUE(Logged("@opm on ")) << LogText();
+
+        TypeWord("log");
+        for (int frame = 0; frame < 60 && !Logged("-------------------------"); ++frame)
+            RunFrameAt(at += 1.0 / 60);
+        const std::string log = LogText();
+        EXPECT_NE(log.find("@LOG\tserial:"), std::string::npos) << log;
+        EXPECT_NE(log.find(" Money:"), std::string::npos) << "the player's line\n" << log;
+        Apps(true);
+        for (int k = 0; k < 5; ++k) RunFrameAt(at += 1.0 / 60);
+    });
+}
+
+}  // namespace
