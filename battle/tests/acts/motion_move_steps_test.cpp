@@ -179,7 +179,7 @@ TEST_F(MoveStepsTest, ATripKeepsACoordinateWhoseOffsetIsNaN) {
     const case_t cases[] = {
         {0, nan, 0.5f, 4.0f, 6.5f},  // the home's corner, y moved
         {0, 1.0f, nan, 5.0f, 6.0f},  // x moved
-        {1, nan, nan, 1.0f, 1.0f},  // the area's centre cell as it is
+        {1, nan, nan, 1.0f, 1.0f},   // the area's centre cell as it is
     };
     for (const case_t& c : cases) {
         auto trip = Row<act::recipro_t>();
