@@ -121,6 +121,7 @@ protected:
     void TearDown() override {
         act::uniform_engine() = saved_uniform_;
         act::scatter_engine() = saved_scatter_;
+        ActionObjectsTest::TearDown();
     }
     // x ^= x << 13; x ^= x >> 17; x ^= x << 5; the draw is x >> 1.
     static std::uint32_t Draw(std::uint32_t& x) {

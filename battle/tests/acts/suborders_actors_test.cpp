@@ -106,8 +106,8 @@ TEST_F(ActorSubordersTest, ADroppedItemWhoseFlightIsGoneIsLiftedRightAfterTheRel
     drop.play(ui, Pair(), times);
     const auto lifts = Of(command_kind_t::lift_actor);
     ASSERT_EQ(lifts.size(), 2u);
-    const driver::node_ptr release = WaitAt(times.after_hit)->successors().front();
-    EXPECT_EQ(lifts[0]->after, release);
+    EXPECT_EQ(lifts[0]->after, WaitAt(times.after_hit)->successors().front())
+        << "right after the release";
     EXPECT_EQ(lifts[0]->reals, std::vector<double>{1.5});
     EXPECT_EQ(lifts[1]->after, flight);
     // Each falls once the release and its own lift are both gone: the

@@ -20,6 +20,7 @@
 #include "battle/acts/motion_parts.h"
 #include "battle/acts/motion_table.h"
 #include "battle/tests/acts/order_test_support.h"
+#include "effect/engine/effect_list.h"
 
 namespace timeline_test {
 
@@ -40,6 +41,12 @@ inline constexpr double kSlack = 3.0 * kStep;
 template <typename Base = ::testing::Test>
 class TimelineTestOn : public Base {
 protected:
+    // The effects the run started (btSingly presentations, pop-up numbers).
+    void TearDown() override {
+        ClearAllEffects();
+        Base::TearDown();
+    }
+
     // Both bases start at time 0.
     act::timing_pair_t& Pair() {
         if (!pair_) {

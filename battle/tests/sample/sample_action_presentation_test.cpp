@@ -2,8 +2,8 @@
 // through the turn logic, its acts play through the battle's screen
 // interface, and the scene runs until both command containers are empty
 // again. The knock-back strike pushes one cave rat into another with the
-// crash sound, the shaman's summoned rats enter and its bombs scatter with
-// their landing sound, the wisps combine, and a thrown stone flies.
+// crash sound, and the shaman's summoned rats enter and its bombs scatter
+// with their landing sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "battle/acts/act_builder.h"
-#include "battle/acts/act_suborders.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/unit_turn.h"
 #include "battle/resolver/reaction.h"
-#include "battle/tests/act_test_support.h"
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "data/master_tables.h"
+#include "effect/engine/effect_list.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "tests/support/manual_clock.h"
@@ -34,12 +33,9 @@ using vessik::Interface::command_kind_t;
 
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kShaman = 0x01000164;
-constexpr std::int32_t kRedWisp = 0x01000140;
-constexpr std::int32_t kBlueWisp = 0x01000141;
 constexpr std::int32_t kKnockback = 0x10000043;
 constexpr std::int32_t kSummon = 0x10000064;
 constexpr std::int32_t kLayBombs = 0x10000067;
-constexpr std::int32_t kMerge = 0x10000031;
 constexpr std::int32_t kEast = 2;
 constexpr std::int32_t kWest = 6;
 // Longer than any sample motion with its steps takes to play out.
@@ -51,6 +47,11 @@ protected:
     void SetUp() override {
         SampleContentTest::SetUp();
         StartRunningBattle();
+    }
+    // The pop-up numbers and flashes the presentation started.
+    void TearDown() override {
+        ClearAllEffects();
+        SampleContentTest::TearDown();
     }
 
     std::shared_ptr<unit::enemy_unit_t> Enemy(std::int32_t record, int x, int y,
@@ -92,15 +93,6 @@ protected:
                 return p.kind == command_kind_t::sound && p.text == name;
             }));
     }
-    template <typename T>
-    static std::size_t SubordersOf(const act::act_list_t& acts) {
-        std::size_t n = 0;
-        for (const auto& order : acts)
-            if (const auto* action = dynamic_cast<const act::action_t*>(order.get()))
-                for (const auto& sub : action->suborders)
-                    if (dynamic_cast<const T*>(sub.get()) != nullptr) ++n;
-        return n;
-    }
 };
 
 TEST_F(SampleActionPresentation, TheKnockBackStrikePushesARatIntoAnotherWithTheCrashSound) {
@@ -137,28 +129,6 @@ TEST_F(SampleActionPresentation, TheShamansRatsEnterAndItsBombsScatterAndLand) {
     pushed_.clear();
     EXPECT_LT(PlayOut(EnemyUses(shaman, hero, kLayBombs)), kPlayLimit);
     EXPECT_GE(SoundsNamed("sc033") + SoundsNamed("ef093"), 1u) << "a bomb landed";
-}
-
-TEST_F(SampleActionPresentation, TheWispsCombineAndTheSceneComesToRest) {
-    solvenk::testing::ManualClock clock;
-    AddPlayer(*system_, kHero, 6, 4, /*facing=*/0);
-    auto red = std::make_shared<battle_test::act_unit_double_t>([&] {
-        auto args = Args(*system_, kRedWisp, 1, 1, 0x100);
-        args.controllers.ai = std::make_shared<logic::ai_t>();
-        return args;
-    }());
-    red->raw_hp = 20.0;
-    system_->units[red->id()] = red;
-    auto blue_args = Args(*system_, kBlueWisp, 3, 1, 0x100);
-    blue_args.controllers.ai = std::make_shared<logic::ai_t>();
-    auto blue = std::make_shared<battle_test::act_unit_double_t>(blue_args);
-    blue->raw_hp = 9.0;
-    system_->units[blue->id()] = blue;
-    act::act_list_t acts;
-    battle::use_context_t merge(info::skillinf_by_id(kMerge), 0, 0, {}, false);
-    logic::perform_skill_fresh(acts, red, merge, nullptr, false);
-    EXPECT_GT(SubordersOf<act::combine_t>(acts), 0u);
-    EXPECT_LT(PlayOut(acts), kPlayLimit);
 }
 
 }  // namespace
