@@ -76,18 +76,19 @@ std::unique_ptr<act::action_t> ChainAction(const bench_npc_t& unit) {
     return action;
 }
 
-act::blow_t BlowStep() {
+// A blow of 0.125 s a cell.
+std::unique_ptr<act::blow_t> BlowStep() {
     const doc_node_t empty;
     act::row_args_t args(empty, 0);
-    act::blow_t blow(args);
-    blow.speed = 0.125;
+    auto blow = std::make_unique<act::blow_t>(args);
+    blow->speed = 0.125;
     return blow;
 }
 
 void BM_KnockBackChainOf8(benchmark::State& state) {
     bench_battle_floor_t floor{80, 50, true};
     const bench_npc_t unit(floor.args({0, 0}, 2, 0x0100u));
-    act::blow_t blow = BlowStep();
+    const std::unique_ptr<act::blow_t> blow = BlowStep();
     const act::motion_t motion;
     scene_t scene;
     std::size_t nodes = 0;
@@ -98,9 +99,9 @@ void BM_KnockBackChainOf8(benchmark::State& state) {
         act::act_builder_t builder(*scene.ui);
         act::times_t times(0.25, 0.5, 0.75, 1.0, 0);
         state.ResumeTiming();
-        blow.prepare(builder, *action, 0.5, times);
-        blow.push({scene.pair->first.head, scene.pair->second.head}, builder, *action, 0.5, times,
-                  motion, false);
+        blow->prepare(builder, *action, 0.5, times);
+        blow->push({scene.pair->first.head, scene.pair->second.head}, builder, *action, 0.5, times,
+                   motion, false);
         state.PauseTiming();
         nodes = scene.Nodes();
         state.ResumeTiming();
