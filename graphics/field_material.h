@@ -20,9 +20,11 @@ class SFieldMaterialExtend : public SubsetMaterialExtension {
 public:
     SCommonMaterialExtend common;
     std::int32_t home_group = 1;  // the render group while fully opaque
-    // Fading: the box of the subset's vertices, the material's diffuse
-    // alpha, and the current fade (1 opaque).
+    // The box of the subset's vertices, known for fading subsets and for
+    // those that may sample the field's mirrored or under-water view.
     gpu::Vector3 box_minimum, box_maximum;
+    bool box_known = false;
+    // Fading: the material's diffuse alpha and the current fade (1 opaque).
     float fade_alpha_scale = 1.0f;
     float fade = 1.0f;
     std::vector<std::uint32_t> vertex_colours;  // "@bump": the colours as loaded

@@ -11,6 +11,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/field_material.h"
 #include "graphics/field_model.h"
+#include "graphics/field_view_reads.h"
 #include "graphics/model_geometry.h"
 #include "graphics/object_workers.h"
 #include "graphics/x_file_extend.h"
@@ -344,8 +345,10 @@ gpu::Hresult PrepareFieldSubset(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial
     if ((r->flags & kExtendMulti) != 0)
         ScaleSecondSet(c, r, x.common.second_u_scale, x.common.second_v_scale);
     if ((r->flags & (kExtendMovingWater | kExtendReflect)) != 0) GatherWater(c, r, load);
-    if ((r->flags & kExtendTrans) != 0 &&
-        gpu::Failed(VertexListBounds(c, r->vertices, &x.box_minimum, &x.box_maximum))) {
+    if ((r->flags & kExtendTrans) != 0 || SubsetMayReadReflection(*r) || SubsetMayReadUnderView(*r))
+        x.box_known =
+            gpu::Succeeded(VertexListBounds(c, r->vertices, &x.box_minimum, &x.box_maximum));
+    if ((r->flags & kExtendTrans) != 0 && !x.box_known) {
         r->flags &= ~kExtendTrans;
         r->update = nullptr;
         r->draw = DrawFieldSubset;

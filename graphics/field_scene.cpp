@@ -18,6 +18,7 @@
 #include "graphics/field_material.h"
 #include "graphics/field_pass_renderer.h"
 #include "graphics/field_shading.h"
+#include "graphics/field_view_reads.h"
 #include "graphics/model_geometry.h"
 #include "platform/gpu/device.h"
 #include "vlib/path_table.h"
@@ -302,6 +303,19 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
     SetRs(gpu::kRsFogEnable, fog ? 1 : 0);
     SetRs(gpu::kRsZEnable, 1);
     SetRs(gpu::kRsZWriteEnable, 1);
+}
+
+// Makes the view target render target 0 with a viewport over all of it and
+// the scissor round the part the main pass reads; false, with nothing
+// changed, when it reads none.
+bool StartViewPass(D3DTexture& view, const FieldViewArea& read) {
+    const gpu::Rect pixels = read.PixelsOf(view.texture_width, view.texture_height);
+    if (pixels.right <= pixels.left || pixels.bottom <= pixels.top) return false;
+    D3D_SetRenderTarget(&view);
+    SetViewportOf(WholeOf(view));
+    if (gpu::Device* d = FieldDevice()) d->SetScissorRect(&pixels);
+    SetRs(gpu::kRsScissorTestEnable, 1);
+    return true;
 }
 
 void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu::Rect& rect) {
@@ -665,9 +679,14 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
     const gpu::Color background =
         environment != nullptr ? BackgroundColour(*environment, fog, fog_colour) : 0xFF000000u;
 
-    if (state.reflect) {
-        D3D_SetRenderTarget(state.reflect.Get());
-        SetViewportOf(WholeOf(*state.reflect));
+    // The views below the main one are drawn only where the main pass reads
+    // them, and not at all when nothing in sight reads them.
+    FieldViewReads reads;
+    if (state.reflect || state.under)
+        reads = FindFieldViewReads(gpu::MatrixMultiply(d3d_app->view, d3d_app->projection),
+                                   ShadingAspect(state.shading.get()));
+    const std::uint32_t kept_scissor = GetRs(gpu::kRsScissorTestEnable);
+    if (state.reflect && StartViewPass(*state.reflect, reads.reflect)) {
         Clear(gpu::kClearTarget | DepthClearFlags(), background);
         const MirrorCamera mirror = MirrorInWater(state, d3d_app->eye, d3d_app->at);
         const gpu::Matrix kept_view = d3d_app->view, kept_projection = d3d_app->projection;
@@ -692,13 +711,12 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
         D3D_SetTransform(gpu::kTsProjection, &kept_projection);
         SetRs(gpu::kRsClipPlaneEnable, 0);
     }
-    if (state.under) {
-        D3D_SetRenderTarget(state.under.Get());
-        SetViewportOf(WholeOf(*state.under));
+    if (state.under && StartViewPass(*state.under, reads.under)) {
         Clear(gpu::kClearTarget | DepthClearFlags(), 0xFFFFFFFFu);
         state.pass_flags = kFieldPassUnder;
         FieldPassRenderer(map);
     }
+    SetRs(gpu::kRsScissorTestEnable, kept_scissor);
 
     D3D_SetRenderTarget(target);
     SetViewportOf(view_rect);

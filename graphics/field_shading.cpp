@@ -7,6 +7,7 @@
 #include "graphics/d3d_texture.h"
 #include "graphics/field_device.h"
 #include "graphics/field_map.h"
+#include "graphics/field_view_reads.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/effect.h"
 #include "platform/win/byte_order.h"
@@ -312,11 +313,7 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
         if (reflect != nullptr || cube != nullptr) e->SetFloat("WaterWave", water_wave);
         if (reflect != nullptr) {
             e->SetTexture("ReflectMap", Native(reflect));
-            const float aspect = record->aspect_value1 != 0
-                                     ? static_cast<float>(record->aspect_value2) /
-                                           static_cast<float>(record->aspect_value1)
-                                     : 1.0f;
-            e->SetFloat("Aspect", aspect);
+            e->SetFloat("Aspect", ShadingAspect(record));
         }
         e->SetBool("ReflectEnable", reflect != nullptr);
         if (cube != nullptr) e->SetTexture("CubeMap", Native(cube));

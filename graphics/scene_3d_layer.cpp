@@ -12,6 +12,7 @@
 #include "graphics/device_log.h"
 #include "graphics/field_scene.h"
 #include "graphics/object_workers.h"
+#include "graphics/scene_halt.h"
 
 namespace vessik::render {
 
@@ -194,7 +195,7 @@ void scene_3d_t::implement_t::advance(const advance_info_t& info) {
         drawing_3d() = was_3d;
         effect_group_selector() = was_group;
     } else {
-        if (field) UpdateAllModels(field->map.Get(), info.dt);
+        if (field && !scene_halted(this)) UpdateAllModels(field->map.Get(), info.dt);
         const auto& list = ProcessList();
         const bool scenario_on_top = !list.empty() && list.back() != nullptr &&
                                      std::strcmp(list.back()->Name(), "Script") == 0;
@@ -462,6 +463,7 @@ void scene_3d_t::implement_t::draw(const layer_function_t& layer,
 scene_3d_t::scene_3d_t() : impl_(std::make_shared<implement_t>()) {}
 
 scene_3d_t::~scene_3d_t() {
+    forget_scene_halt(impl_.get());
     const bool was_deferred = std::exchange(deferred_model_loading(), true);
     for (auto& model : impl_->models) {
         if (!model) continue;

@@ -60,7 +60,6 @@
 #include "battle/system/battle_services.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/save_services.h"
-#include "battle/system/screen_settle.h"
 #include "battle/units/status_mark.h"
 #include "camp/core/camp_services.h"
 #include "camp/core/scenario_links.h"
@@ -83,7 +82,6 @@
 #include "data/script_vars.h"
 #include "dungeon/field_reset.h"
 #include "effect/engine/effect_engine.h"
-#include "effect/engine/effect_list.h"
 #include "effect/engine/figure_effect_engine.h"
 #include "effect/fire/figure_smoke_puffs.h"
 #include "figure/figure_services.h"
@@ -450,7 +448,6 @@ std::vector<const vessik::core::seam_base_t*> ProgramSeams() {
         &vessik::battle::skill_resolver_seam(),
         &vessik::battle::ai_evaluators_seam(),
         &vessik::battle::save_services_seam(),
-        &vessik::battle::screen_settle_seam(),
         // The scenario player's.
         &scenario::interface_items_seam(),
         &scenario::slot_menus_seam(),
@@ -517,21 +514,6 @@ public:
 
 // The program's start-up and shut-down steps, each a direct call into the
 // subsystem that owns it.
-// A restored battle's screen settle runs the effects on at once: every
-// update group but group 1 receives the time. The screen interface's live
-// nodes are not advanced with them: the screen interface's presentation is
-// not built yet.
-class battle_screen_settle_t final : public vessik::battle::screen_settle_i {
-public:
-    void settle(double dt, int steps) override {
-        int& selector = vessik::core::effect_group_selector();
-        const int kept = selector;
-        selector = static_cast<int>(0xFFFFFFFDu);
-        for (int step = 0; step < steps; ++step) UpdateAllEffects(dt);
-        selector = kept;
-    }
-};
-
 // The battle's saves go through the scenario's save writer.
 class battle_saves_t final : public vessik::battle::save_services_i {
 public:
@@ -696,8 +678,6 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     vessik::data::set_battle_reset(&vessik::battle::battle_reset_service());
     static battle_saves_t battle_saves;
     vessik::battle::set_save_services(&battle_saves);
-    static battle_screen_settle_t battle_screen_settle;
-    vessik::battle::set_screen_settle(&battle_screen_settle);
     // The computer units weigh skills through the battle actions'
     // evaluators.
     vessik::battle::set_ai_evaluators(&vessik::battle::effect_evaluators());

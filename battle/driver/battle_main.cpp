@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/mouse_cursor.h"
 #include "audio_input/sound_by_name.h"
 #include "battle/diagnostics/commands.h"
 #include "battle/driver/camp_facility.h"
@@ -13,7 +14,7 @@
 #include "battle/driver/input_tables.h"
 #include "battle/driver/movement_input.h"
 #include "battle/system/auto_save.h"
-#include "battle/system/miasma.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
@@ -23,6 +24,8 @@
 #include "data/data_store.h"
 #include "data/key_input.h"
 #include "data/script_vars.h"
+#include "data/text_markup.h"
+#include "data/text_table.h"
 #include "graphics/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
@@ -32,6 +35,9 @@ namespace vessik::battle {
 namespace {
 
 constexpr int kEscapeKey = 0x1B;
+constexpr int kManualKey = 0x71;  // F2
+// The floor's start notice, when the floor asks for one.
+constexpr std::int32_t kStartNoticeText = 6;
 // The skill ids of the three command bindings.
 constexpr std::int32_t kCommandSkills[3] = {0x10000050, 0x10000051, 0x10000052};
 
@@ -55,6 +61,18 @@ main_t::main_t(const std::shared_ptr<main_t>& self, system_t& system)
     system_.inputters().add(self);
     suicider::attach(system_.suicide_list(), self);
     system_.liveness().add(self);
+    show_start_notice();
+}
+
+void main_t::show_start_notice() {
+    if (!driver_requests(system_).start_notice) return;
+    const std::string text = data::text_table().plain(kStartNoticeText).to_text().c_str();
+    if (text.empty()) return;
+    Interface::command_t log;
+    log.kind = Interface::command_kind_t::log;
+    log.text = text;
+    system_.ui().push(Interface::role_t::command, std::move(log));
+    keep_window(system_.ui().notice_msgbox(text, {}, 0.0f));
 }
 
 main_t::~main_t() = default;
@@ -67,7 +85,8 @@ data::input_enable_t main_t::poll_options() const {
 
 bool main_t::is_busy() {
     while (!open_windows_.empty() && open_windows_.back().expired()) open_windows_.pop_back();
-    return !system_.ui().driver_a().empty() || !open_windows_.empty() ||
+    std::erase_if(event_batches_, [](const auto& batch) { return batch.expired(); });
+    return !system_.ui().driver_a().empty() || !open_windows_.empty() || !event_batches_.empty() ||
            system_.ui().implement().events_waiting() != 0;
 }
 
@@ -92,7 +111,13 @@ void main_t::update_phase(const inputter::state_t& state) {
         ready_ = now_ready;
         if (ready_) wheel_base_ = state.input != nullptr ? state.input->wheel_total : 0;
     }
-    const bool possible = ready_ && active_player(system_) != nullptr;
+    bool possible = ready_ && active_player(system_) != nullptr;
+    // The pointer gliding to a target of its own delays the phase a call.
+    if (possible && !player_phase_ && app::CursorGliding()) {
+        app::SetCursorTarget(-1, -1);
+        app::ResetCursorMotion();
+        possible = false;
+    }
     if (possible != player_phase_) {
         player_phase_ = possible;
         if (player_phase_) {
@@ -127,12 +152,18 @@ bool main_t::open_window_quiet(const std::weak_ptr<const void>& node) {
 }
 
 void main_t::check_events(const inputter::state_t& state) {
+    const bool was_phase = player_phase_;
     update_phase(state);
     if (loss_pending_ && ready_ && !player_phase_ && active_player(system_) == nullptr) {
         loss_pending_ = false;
         if (const auto window = show_loss(*this); !window.expired()) keep_window(window);
         update_phase(state);
     }
+    const std::int32_t checks = driver_requests(system_).clear_checks;
+    check_floor_clear(!was_phase);
+    if (checks != driver_requests(system_).clear_checks &&
+        driver_requests(system_).clear_checks == 0)
+        update_phase(state);
 }
 
 // --- input capture ------------------------------------------------------------
@@ -223,6 +254,11 @@ std::optional<std::int32_t> main_t::take_latched(const inputter::state_t& state,
 // --- requests ---------------------------------------------------------------
 
 bool main_t::work_off_requests(const inputter::state_t& state) {
+    if (!driver_requests(system_).scripted_uses.empty()) {
+        if (is_busy()) return true;
+        if (scripted_use_executor(*this, state)) return true;
+        driver_requests(system_).scripted_uses.clear();
+    }
     if (!system_.follow_up_queue.empty()) {
         if (is_busy()) return true;
         if (follow_up_executor(*this, state)) return true;
@@ -245,6 +281,7 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
         plan_.reset();
         advance_turn_cycle(*this);
     }
+    if (work_off_forced_uses(state)) return true;
     if (state.accept_input) {
         const turn_record_t& turn = system_.turn;
         while ((turn.driver_counters[0] != turn.first_counter ||
@@ -252,7 +289,7 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
                !is_busy())
             advance_turn_cycle(*this);
     }
-    return false;
+    return work_off_deferred_uses(state);
 }
 
 // --- the step -----------------------------------------------------------------
@@ -296,7 +333,7 @@ void main_t::input(const inputter::state_t& state) {
     if (!keep) return;
 
     const bool on_top = state.info != nullptr && state.info->is_top;
-    if (on_top) {
+    if (on_top && driver_requests(system_).key_flag) {
         if (!keys_.complete()) keys_.register_keys(key_guide_);
     } else {
         keys_.unregister_keys();
@@ -311,16 +348,20 @@ void main_t::input(const inputter::state_t& state) {
 
     if (work_off_requests(state)) return;
 
+    raise_script_events(state);
+    answer_alerts(state);
     check_events(state);
 
     pick_ground(state);
 
-    if (player_phase_ && system_.miasma.turns_checked != system_.miasma.player_turns)
-        check_miasma(system_, false);
+    if (player_phase_) player_phase_upkeep(state);
     if (diagnostics::battle_state_dump(*this, state)) return;
     if (player_phase_ && battle_has_result()) node_suicide(this);
 
     update_held_modifiers();
+    update_hover(*this);
+
+    if (player_phase_) flush_visibility_queue();
 
     bool handled = false;
     if (const movement_t command = poll_movement(*this, state); command.kind != 0)
@@ -342,6 +383,8 @@ void main_t::input(const inputter::state_t& state) {
         open_facility(state, camp_facility_kind_shortcut, *slot - 1);
     }
 
+    if (player_phase_ && battle_running_ && state.available() && data::key_pressed(kManualKey))
+        open_manual(state);
     if (player_phase_ && battle_running_ && state.available()) player_phase_keys(state);
 
     if (const facing_t facing = poll_facing(*this, state); facing.direction >= 0) {
@@ -351,6 +394,11 @@ void main_t::input(const inputter::state_t& state) {
             key_guide_.turn_in_place().consume_held_all(poll_options());
         turn_player(*this, facing.direction);
     }
+
+    update_preview(*this);
+    update_diagonal_guide(*this);
+    update_facing_guide(*this);
+    update_front_hint(*this, handled || !player_phase_);
 }
 
 void main_t::pick_ground(const inputter::state_t& state) {

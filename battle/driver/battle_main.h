@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/driver/floor_guides.h"
 #include "battle/driver/ground_pick.h"
 #include "battle/driver/hold_record.h"
 #include "battle/driver/input_latch.h"
@@ -77,6 +78,13 @@ public:
     // A window the driver waits for without a sound or a consumed input.
     void keep_window(std::weak_ptr<const void> node) { open_windows_.push_back(std::move(node)); }
 
+    // A batch of script events the driver waits on until its last event ran.
+    void keep_event_batch(std::weak_ptr<const void> token) {
+        event_batches_.push_back(std::move(token));
+    }
+    // Opens the manual over the battle; input waits until it is closed.
+    void open_manual(const inputter::state_t& state);
+
     // The executors' record of the player's command.
     void command_done(std::int32_t kind) {
         last_command = kind;
@@ -102,8 +110,6 @@ public:
     // Clock time of the last automatic step of a plan; keyboard directions
     // wait 0.1 s after it.
     double step_time = 0.0;
-    // A quiet end leaves without the loss message.
-    bool quiet_end = false;
     bool turn_in_place = false;
     bool diagonal_only = false;
     // The turn-to-next-target input: fired this step, held.
@@ -118,8 +124,16 @@ public:
     hold_record_t hold;
     // The pointer's ground focus, picked every step.
     focus_t focus;
+    // The floor aids (battle/driver/floor_guides.h).
+    hover_t hover;
+    std::unique_ptr<guide_t> facing_guide;
+    std::unique_ptr<guide_t> diagonal_guide;
+    front_hint_t front_hint;
 
 private:
+    // The floor's start notice: a log line and a box the first input waits
+    // for.
+    void show_start_notice();
     // Latches the confirm, menu, shortcut and command inputs that fired.
     void capture_input(const inputter::state_t& state);
     // Clears every latched value (the times stay).
@@ -135,11 +149,27 @@ private:
     void player_phase_keys(const inputter::state_t& state);
     void open_facility(const inputter::state_t& state, int kind, int param);
     void pick_ground(const inputter::state_t& state);
+    // The forced and deferred uses: true when one ran or must wait.
+    bool work_off_forced_uses(const inputter::state_t& state);
+    bool work_off_deferred_uses(const inputter::state_t& state);
+    // The capture, youkon and kotodama events while the driver is ready.
+    void raise_script_events(const inputter::state_t& state);
+    // The exclamation mark over the player once the alerts were raised.
+    void answer_alerts(const inputter::state_t& state);
+    // The player's phase: the turn announcement, the first view and the
+    // condition icons of the turn.
+    void player_phase_upkeep(const inputter::state_t& state);
+    void show_condition_icons(double dt);
+    // The computer units whose visibility waited for the driver.
+    void flush_visibility_queue();
+    // The floor-clear check: "win_event" once no enemy is left.
+    void check_floor_clear(bool phase_began);
 
     system_t& system_;
     key_guide_t key_guide_;
     key_registration_t keys_;
     std::vector<std::weak_ptr<const void>> open_windows_;
+    std::vector<std::weak_ptr<const void>> event_batches_;
     std::unique_ptr<plan_t> plan_;
     bool ready_ = false;
     bool player_phase_ = false;

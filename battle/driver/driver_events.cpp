@@ -1,4 +1,4 @@
-// The loss and floor-clear events.
+// The loss event.
 #include "battle/driver/driver_events.h"
 
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "audio_input/sound_by_name.h"
 #include "battle/driver/battle_main.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "data/script_vars.h"
 #include "data/text_table.h"
@@ -39,7 +40,7 @@ std::weak_ptr<const void> show_loss(main_t& driver) {
     Interface::interface_t& ui = system.ui();
     const std::weak_ptr<main_t> weak_driver = driver.weak_from_this();
     std::weak_ptr<const void> window;
-    if (driver.quiet_end) {
+    if (driver_requests(system).quiet_end) {
         ui.driver_b().push_after_all(ui.callback([weak_driver] { remove_driver(weak_driver); }));
     } else {
         // The box opens once every running chain has ended; the driver waits
@@ -56,6 +57,7 @@ std::weak_ptr<const void> show_loss(main_t& driver) {
     }
     Interface::cockpit_t& cockpit = ui.implement().cockpit();
     cockpit.radar(cockpit.radar_mode());
+    driver_requests(system).notices.emplace_back();
     return window;
 }
 

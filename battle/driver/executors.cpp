@@ -1,14 +1,20 @@
 // The least executors over the landed turn logic.
 #include "battle/driver/executors.h"
 
+#include <deque>
+#include <iterator>
 #include <utility>
 
 #include "battle/acts/act_builder.h"
 #include "battle/logic/queued_uses.h"
 #include "battle/logic/unit_turn.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/auto_save.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
+#include "data/master_tables.h"
 
 namespace vessik::battle {
 namespace {
@@ -57,6 +63,39 @@ bool scheduled_use_executor(main_t& driver, const inputter::state_t& state) {
     return true;
 }
 
+bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t use_id,
+                  std::int32_t param_a, std::int32_t param_b) {
+    const auto player = active_player(driver.system());
+    const info::skillinf_t skill = info::skillinf_by_id(use_id);
+    if (!player || !skill) return false;
+    use_context_t use(skill, 0, 0, {}, false);
+    use.param_a = param_a;
+    use.param_b = param_b;
+    const act::act_list_t acts = logic::run_use(player, use);
+    auto_save(true);
+    finish_turn(driver, state, acts, kCommandUse, false);
+    return true;
+}
+
+bool scripted_use_executor(main_t& driver, const inputter::state_t& state) {
+    const auto player = active_player(driver.system());
+    if (!player) return false;
+    std::deque<scripted_use_t> queue = std::move(driver_requests(driver.system()).scripted_uses);
+    driver_requests(driver.system()).scripted_uses.clear();
+    act::act_list_t acts;
+    for (const scripted_use_t& queued : queue) {
+        const info::skillinf_t skill = info::skillinf_by_id(queued.use_id);
+        if (!skill) continue;
+        use_context_t use(skill, 0, 0, {}, queued.flag);
+        act::act_list_t ran = logic::run_use(player, use);
+        acts.insert(acts.end(), std::make_move_iterator(ran.begin()),
+                    std::make_move_iterator(ran.end()));
+    }
+    auto_save(true);
+    finish_turn(driver, state, acts, kCommandUse, true);
+    return true;
+}
+
 void advance_turn_cycle(main_t& driver) {
     turn_record_t& turn = driver.system().turn;
     turn.driver_counters = {turn.first_counter, turn.second_counter};
@@ -82,6 +121,7 @@ bool turn_player(main_t& driver, std::int32_t direction) {
     player->place(player->area(), direction);
     Interface::interface_t& ui = driver.system().ui();
     ui.push_after_actor(ui.orient_actor(player->id(), direction, false, true), player->id());
+    refresh_facing_guide(driver);
     return true;
 }
 

@@ -25,6 +25,14 @@ bool follow_up_executor(main_t& driver, const inputter::state_t& state);
 // The first scheduled skill that has a skill; false when none ran.
 bool scheduled_use_executor(main_t& driver, const inputter::state_t& state);
 
+// The active player's use of skill `use_id` with the two context values, as
+// its turn. False without a player or a skill of that id.
+bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t use_id,
+                  std::int32_t param_a, std::int32_t param_b);
+// The uses the scripts queued on the system, all in one turn of the active
+// player, emptying the queue. False without a player.
+bool scripted_use_executor(main_t& driver, const inputter::state_t& state);
+
 // The next part of the cycle of turns. The logic runs a whole turn in one
 // call, so this only brings the presented counters up to the logic's.
 void advance_turn_cycle(main_t& driver);

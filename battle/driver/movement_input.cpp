@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "app/settings_values.h"
+#include "battle/acts/act_helpers.h"
 #include "battle/ai/targeting.h"
 #include "battle/driver/driver_clock.h"
+#include "battle/driver/executors.h"
 #include "battle/logic/logic_cells.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
@@ -30,6 +33,12 @@ bool left_button_held() {
 // the battle fast (unless battles always skip), else one.
 double hold_factor() {
     return core::is_skip_held() && settings_values().BtlSkipEnable == 0 ? 5.0 : 1.0;
+}
+
+// The factor of the held button's first wait: five unless battles always
+// skip or the driver cannot take a step now.
+double repeat_factor(main_t& driver) {
+    return settings_values().BtlSkipEnable == 0 && driver.may_repeat() ? 5.0 : 1.0;
 }
 
 bool diagonal_allowed(const main_t& driver, std::int32_t direction) {
@@ -80,6 +89,65 @@ std::optional<movement_t> confirm_command(main_t& driver, double now) {
     return movement_t{3, -1};
 }
 
+// A click latched on a cell the player reaches (or, turning in place, on
+// one it does not) turns the player towards it and confirms.
+std::optional<movement_t> clicked_command(main_t& driver, const unit::player_unit_t& player,
+                                          double now) {
+    const std::optional<std::int32_t> cell = driver.latched_click.take(now);
+    if (!cell || *cell < 0 || driver.last_command != kCommandNone) return std::nullopt;
+    const hover_t& hover = driver.hover;
+    const bool aimed =
+        (hover.in_reach && !hover.is_self) || (driver.turn_in_place && !hover.in_reach);
+    if (!aimed) return std::nullopt;
+    const stratum::rect_t own = logic::area_rect(player);
+    std::optional<stratum::float_point_t> point;
+    if (!hover.pointer_turn_allowed && !hover.markers.empty() && own != hover.rect) {
+        point = stratum::grid_rect_center(hover.rect);
+    } else if (left_button_held() || stratum::grid_index(driver.focus.cell) == *cell) {
+        point = stratum::float_point_t{static_cast<float>(driver.focus.cell.x),
+                                       static_cast<float>(driver.focus.cell.y)};
+    }
+    if (!point) return std::nullopt;
+    const stratum::float_point_t centre = stratum::grid_rect_center(own);
+    if (const std::int32_t d = act::dir8_from_vector(point->x - centre.x, point->y - centre.y);
+        d != -1)
+        turn_player(driver, d);
+    return movement_t{3, -1};
+}
+
+// The left button held on the ground: a step towards the pointer once the
+// first wait passed, then one a turn; on the player's own cell act; with
+// the right button too, confirm. Released, the last command is forgotten.
+movement_t held_button_command(main_t& driver, const inputter::state_t& state,
+                               const unit::player_unit_t* player, double now) {
+    if (!left_button_held()) {
+        driver.last_command = kCommandNone;
+        return kNoMovement;
+    }
+    const std::int32_t last = driver.last_command;
+    const bool pressed_inside =
+        driver.focus.inside && state.cursor != nullptr && state.cursor->just_pressed();
+    if ((last == kCommandNone && !pressed_inside) || player == nullptr) return kNoMovement;
+    if ((core::input_device().mouse_key_flags() & win::kMkRButton) != 0)
+        return last == kCommandNone ? movement_t{3, -1} : kNoMovement;
+    if (driver.hover.in_reach && driver.hover.is_self)
+        return last == kCommandNone || last == kCommandEquip ? movement_t{2, -1} : kNoMovement;
+    const std::int32_t toward = driver.focus.direction;
+    if (toward == -1 || driver.turn_in_place || !(now > driver.hold.gate)) return kNoMovement;
+    bool refused = last == kCommandEquip;
+    if (last == kCommandNone || last == kCommandStep || last == kCommandFurther) {
+        const std::int32_t step = logic::player_step_dir(*player, toward, driver.focus.angle);
+        if (step >= 0 && diagonal_allowed(driver, step)) {
+            if (driver.hold.gate == 0.0)
+                driver.hold.gate = now + kHoldDelay + repeat_factor(driver) * state.dt;
+            return movement_t{1, step};
+        }
+        refused = true;
+    }
+    if (refused && unit_in_front(driver.system(), *player, toward)) return movement_t{2, -1};
+    return kNoMovement;
+}
+
 }  // namespace
 
 movement_t poll_movement(main_t& driver, const inputter::state_t& state) {
@@ -117,8 +185,10 @@ movement_t poll_movement(main_t& driver, const inputter::state_t& state) {
             return movement_t{2, held};
         }
     }
-    if (!left_button_held()) driver.last_command = kCommandNone;
-    return kNoMovement;
+    if (player) {
+        if (const auto click = clicked_command(driver, *player, now)) return *click;
+    }
+    return held_button_command(driver, state, player.get(), now);
 }
 
 std::int32_t next_target_direction(std::int32_t facing, const target_distances_t& distances) {

@@ -1,45 +1,21 @@
 // The battle's switches as scripts set and read them.
 #include "battle/system/battle_switches.h"
 
-#include <memory>
-
+#include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "data/dungeon_record.h"
 
 namespace vessik::battle {
-namespace {
-
-// The switches of one battle, known by its core; another battle starts
-// them afresh.
-struct switches_t {
-    std::weak_ptr<core::core_t> battle;
-    bool finish_soon = false;
-    std::int32_t win_event = 0;
-};
-
-// The current battle's switches; null without a battle.
-switches_t* current_switches() {
-    static switches_t switches;
-    system_t* system = current_system();
-    if (system == nullptr) return nullptr;
-    const std::weak_ptr<core::core_t> battle = system->weak_self();
-    const bool same =
-        !switches.battle.owner_before(battle) && !battle.owner_before(switches.battle);
-    if (!same || switches.battle.expired()) switches = switches_t{battle};
-    return &switches;
-}
-
-}  // namespace
 
 bool BTL_IsFinishAsSoonAsPossible() {
-    const switches_t* switches = current_switches();
-    return switches != nullptr && switches->finish_soon;
+    const system_t* system = current_system();
+    return system != nullptr && driver_requests(*system).quiet_end;
 }
 
 bool BTL_FinishAsSoonAsPossible() {
-    switches_t* switches = current_switches();
-    if (switches == nullptr) return false;
-    switches->finish_soon = true;
+    system_t* system = current_system();
+    if (system == nullptr) return false;
+    driver_requests(*system).quiet_end = true;
     return true;
 }
 
@@ -51,15 +27,15 @@ bool BTL_DisableSave() {
 }
 
 bool _BTL_ReserveWinEvent() {
-    switches_t* switches = current_switches();
-    if (switches == nullptr) return false;
-    switches->win_event = 2;
+    system_t* system = current_system();
+    if (system == nullptr) return false;
+    driver_requests(*system).clear_checks = 2;
     return true;
 }
 
 std::int32_t reserved_win_event() {
-    const switches_t* switches = current_switches();
-    return switches != nullptr ? switches->win_event : 0;
+    const system_t* system = current_system();
+    return system != nullptr ? driver_requests(*system).clear_checks : 0;
 }
 
 bool BTL_IsStopTheWorld() {

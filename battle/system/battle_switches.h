@@ -1,9 +1,9 @@
 // The bodies of the script functions that set and read the battle's
 // switches and states: the quick finish, no saving, the reserved win event,
 // the stopped world and the dungeon's music number. Without a battle each
-// answers false (0) and changes nothing. The quick finish and the win event
-// are kept here for the current battle and go with it; the battle driver
-// reads them through the queries below.
+// answers false (0) and changes nothing. The quick finish (the driver's
+// quiet end) and the reserved win event (the driver's clear checks) are the
+// battle system's and go with it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ bool BTL_FinishAsSoonAsPossible();
 // The battle's saves (BTL_Initialized's among them) do nothing from now on;
 // true.
 bool BTL_DisableSave();
-// Reserves the win event (2) for the rest of the battle; true.
+// The driver checks for a cleared floor in every player phase until it
+// raised "win_event" (a clear-check count of 2); true.
 bool _BTL_ReserveWinEvent();
 // The reserved win event of the current battle; 0 for none.
 std::int32_t reserved_win_event();

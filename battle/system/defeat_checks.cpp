@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "battle/system/log_command.h"
 #include "battle/system/reference_floors.h"
 #include "battle/system/script_callbacks.h"
 #include "battle/system/system.h"
@@ -55,10 +56,7 @@ bool player_cell(system_t& system, double& x, double& y) {
 void push_log_after_wait(system_t& system, std::string text) {
     const driver::node_ptr wait =
         system.ui().push(role_t::command, Interface::wait_command(kWaitBeforeLog));
-    Interface::command_t log;
-    log.kind = command_kind_t::log;
-    log.text = std::move(text);
-    system.ui().push(role_t::command, std::move(log), wait);
+    system.ui().push(role_t::command, stamped_log_command(std::move(text)), wait);
 }
 
 std::string narrow(const data::text_builder_t& builder) {

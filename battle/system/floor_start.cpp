@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/system/floor_attributes.h"
+#include "battle/system/log_command.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
@@ -46,10 +47,7 @@ void log_item_change(system_t& system, const data::item_t& item, bool& sound_pla
     line += text_conversion_detail::wide_to_narrow(label.c_str(),
                                                    static_cast<std::int32_t>(label.size()))
                 .c_str();
-    Interface::command_t log;
-    log.kind = command_kind_t::log;
-    log.text = std::move(line);
-    system.ui().push(role_t::command, std::move(log));
+    system.ui().push(role_t::command, stamped_log_command(std::move(line)));
     if (std::exchange(sound_played, true)) return;
     Interface::command_t sound;
     sound.kind = command_kind_t::sound;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/system/log_command.h"
 #include "battle/system/system.h"
 #include "data/config.h"
 #include "data/text_markup.h"
@@ -14,8 +15,6 @@ constexpr std::int32_t kLevelCountConfig = 53;
 constexpr std::int32_t kFirstThresholdConfig = 54;  // then every third value
 constexpr std::int32_t kFirstWarningText = 179;
 constexpr std::uint32_t kNoThresholdLeft = 0x7FFFFFFF;
-// The process-wide log style pair the battle sets when it is built.
-constexpr std::int32_t kLogStyle[2] = {1, 0};
 
 struct check_t {
     system_t& system;
@@ -31,11 +30,7 @@ void announce_miasma(const check_t& check, std::int32_t level) {
     if (!check.restoring) {
         const basic_string_t<char> line =
             data::text_table().plain(kFirstWarningText + level).to_text();
-        Interface::command_t log;
-        log.kind = Interface::command_kind_t::log;
-        log.text = line.c_str();
-        log.ints = {kLogStyle[0], kLogStyle[1]};
-        check.system.ui().push(Interface::role_t::command, std::move(log));
+        check.system.ui().push(Interface::role_t::command, stamped_log_command(line.c_str()));
     }
     Interface::command_t show;
     show.kind = Interface::command_kind_t::miasma;

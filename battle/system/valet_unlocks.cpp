@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/system/log_command.h"
 #include "battle/system/system.h"
 #include "battle/units/valet_unit.h"
 #include "data/data_store.h"
@@ -56,10 +57,10 @@ void BTL_AddedSummons() {
         if (std::any_of(before.begin(), before.end(),
                         [id](const info::record_entry_t& old) { return entry_id(old) == id; }))
             continue;
-        Interface::command_t log;
-        log.kind = Interface::command_kind_t::log;
-        log.text = data::text_table().plain(kNewSkillText).set_skill(id).to_text().c_str();
-        system->ui().push(Interface::role_t::command, std::move(log));
+        system->ui().push(
+            Interface::role_t::command,
+            stamped_log_command(
+                data::text_table().plain(kNewSkillText).set_skill(id).to_text().c_str()));
     }
 }
 

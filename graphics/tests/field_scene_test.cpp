@@ -34,6 +34,19 @@ protected:
         d3d_app->present_parameters.back_buffer_height = 720;
     }
     static std::uint32_t Edge(const gpu::Ref<D3DTexture>& t) { return t ? t->texture_width : 0; }
+    // A level rectangle at y = 0 from x = left to right, z = -2 to 2 (in
+    // sight of the camera from x = -4 to 4), its material given `extension`.
+    CModel* LoadFloor(float left, float right, const std::string& extension) {
+        AddFile("mesh\\map\\white.png", Png({0xFFFFFFFFu}, 1, 1));
+        AddFile("mesh\\map\\flat.png", Png({0xFF8080FFu}, 1, 1));
+        const graphics_testing::Quad floor{
+            "floor",
+            {{left, 0, 2}, {right, 0, 2}, {left, 0, -2}, {right, 0, -2}},
+            {0, 1, 0},
+            "white.png",
+            extension};
+        return LoadWithEntry(graphics_testing::QuadsX({floor}), "floor", extension);
+    }
 
     SFieldEnvironment environment_;
 };
@@ -110,6 +123,7 @@ TEST_F(FieldSceneTest, PhasesOfEachPassThenTheOverlayRunWithTheirPassFlags) {
         return 1;
     };
     WideBackBuffer();
+    ASSERT_NE(LoadFloor(-2, 2, "@water 0.06 0.02 @reflect @normalmap flat.png 0"), nullptr);
     field_render_state().options = 0x04000020 | kFieldMapBaseOptions;
     field_render_state().water_normal = {0, 1, 0};
     RenderFieldScene(nullptr, &environment_, nullptr, map_);
@@ -132,6 +146,7 @@ TEST_F(FieldSceneTest, TheMirroredPassSeesTheCameraMirroredInAFlatWaterPlane) {
         }
         return 1;
     };
+    ASSERT_NE(LoadFloor(-2, 2, "@water 0.06 0 @reflect"), nullptr);
     field_render_state().options = 0x20 | kFieldMapBaseOptions;
     field_render_state().water_normal = {0, 1, 0};
     field_render_state().water_plane = {0, 1, 0, -0.5f};  // y = 0.5
@@ -145,6 +160,74 @@ TEST_F(FieldSceneTest, TheMirroredPassSeesTheCameraMirroredInAFlatWaterPlane) {
     EXPECT_FLOAT_EQ(projection.m[1][1], -kept.m[1][1]);
     // The main pass has the camera back.
     EXPECT_EQ(std::memcmp(&d3d_app->projection, &kept, sizeof kept), 0);
+}
+
+TEST_F(FieldSceneTest, TheViewsBelowAreDrawnOnlyWhenSomethingInSightReadsThem) {
+    static std::vector<std::uint32_t>* flags_seen;
+    struct Case {
+        const char* extension;
+        float left, right;
+        std::vector<std::uint32_t> passes;
+    };
+    const std::vector<std::uint32_t> both{kFieldPassMirrored, kFieldPassUnder, 0};
+    for (const Case& c : {
+             Case{"@blend copy", -2, 2, {0}},
+             Case{"@reflect", -2, 2, {kFieldPassMirrored, 0}},
+             Case{"@water 0.06 0.02 @reflect", -2, 2, {kFieldPassMirrored, 0}},
+             Case{"@water 0.06 0 @normalmap flat.png 0", -2, 2, {kFieldPassMirrored, 0}},
+             Case{"@water 0.06 0.02 @normalmap flat.png 0", -2, 2, both},
+             Case{"@water 0.06 0.02 @reflect @normalmap flat.png 0", 30, 40, {0}},
+         }) {
+        SCOPED_TRACE(c.extension);
+        map_->Release();
+        map_ = new CFieldMap;
+        std::vector<std::uint32_t> seen;
+        flags_seen = &seen;
+        field_render_state().phase_callback = [](int phase, std::uint32_t flags, CFieldMap*) {
+            if (phase == kPhaseStart) flags_seen->push_back(flags);
+            return 1;
+        };
+        ASSERT_NE(LoadFloor(c.left, c.right, c.extension), nullptr);
+        field_render_state().options |= 0x04000020 | kFieldMapBaseOptions;
+        field_render_state().water_normal = {0, 1, 0};
+        RenderFieldScene(nullptr, &environment_, nullptr, map_);
+        EXPECT_TRUE(field_render_state().reflect && field_render_state().under)
+            << "the targets stay made for the settings";
+        EXPECT_EQ(seen, c.passes);
+    }
+}
+
+TEST_F(FieldSceneTest, TheMirroredPassDrawsOnlyWhereTheWaterLiesOnTheScreen) {
+    static gpu::Rect* seen_rect;
+    static std::uint32_t* seen_scissor;
+    gpu::Rect rect{};
+    std::uint32_t scissor = 0;
+    seen_rect = &rect;
+    seen_scissor = &scissor;
+    field_render_state().phase_callback = [](int phase, std::uint32_t flags, CFieldMap*) {
+        if (phase == kPhaseStart && flags == kFieldPassMirrored) {
+            d3d_app->device->GetScissorRect(seen_rect);
+            d3d_app->device->GetRenderState(gpu::kRsScissorTestEnable, seen_scissor);
+        }
+        return 1;
+    };
+    // Water on the right of the view only, from its centre to beyond its
+    // edge; nothing rippled.
+    ASSERT_NE(LoadFloor(0.5f, 9, "@water 0 0 @reflect"), nullptr);
+    field_render_state().options = 0x20 | kFieldMapBaseOptions;
+    field_render_state().water_normal = {0, 1, 0};
+    RenderFieldScene(nullptr, &environment_, nullptr, map_);
+    ASSERT_TRUE(field_render_state().reflect);
+    const auto edge = static_cast<std::int32_t>(field_render_state().reflect->texture_width);
+    EXPECT_EQ(scissor, 1u);
+    EXPECT_GT(rect.left, edge / 2) << "the left half is not read";
+    EXPECT_LT(rect.left, edge * 3 / 4);
+    EXPECT_EQ(rect.right, edge);
+    EXPECT_GT(rect.top, 0);
+    EXPECT_LT(rect.bottom, edge) << "the water lies between the top and bottom of the view";
+    std::uint32_t after = 1;
+    d3d_app->device->GetRenderState(gpu::kRsScissorTestEnable, &after);
+    EXPECT_EQ(after, 0u) << "the scissor test is off again for the main pass";
 }
 
 TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear) {

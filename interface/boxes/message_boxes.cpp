@@ -75,6 +75,29 @@ bool is_yes_value(const any::CAny* value) {
 
 }  // namespace
 
+std::vector<std::string> notice_lines(const std::string& text) {
+    // Lines end at LF; a double-byte character never holds that byte, but
+    // the walk steps over whole characters all the same. A lead byte before
+    // a line feed is a broken character: the line still ends there.
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\n') {
+            std::size_t end = at;
+            if (end > begin && text[end - 1] == '\r') --end;
+            lines.push_back(text.substr(begin, end - begin));
+            begin = ++at;
+        } else {
+            const bool pair =
+                win::IsLeadByte932(byte) && at + 1 < text.size() && text[at + 1] != '\n';
+            at += pair ? 2 : 1;
+        }
+    }
+    if (begin < text.size()) lines.push_back(text.substr(begin));
+    return lines;
+}
+
 notice_msgbox_t::notice_msgbox_t(std::function<void()> on_close) : on_close_(std::move(on_close)) {}
 
 void notice_msgbox_t::add_line(const std::string& line) {
@@ -98,22 +121,7 @@ std::weak_ptr<notice_msgbox_t> open_notice_msgbox(core::core_t& owner,
     auto box = std::make_shared<notice_msgbox_t>(std::move(on_close));
     if (!text) return box;
     box->menu_ = make_msgbox_menu();
-    // Lines end at LF; a double-byte character never holds that byte, but
-    // the walk steps over whole characters all the same.
-    const std::string& all = *text;
-    std::size_t begin = 0;
-    for (std::size_t at = 0; at < all.size();) {
-        const auto byte = static_cast<unsigned char>(all[at]);
-        if (byte == '\n') {
-            std::size_t end = at;
-            if (end > begin && all[end - 1] == '\r') --end;
-            box->add_line(all.substr(begin, end - begin));
-            begin = ++at;
-        } else {
-            at += win::IsLeadByte932(byte) && at + 1 < all.size() ? 2 : 1;
-        }
-    }
-    if (begin < all.size()) box->add_line(all.substr(begin));
+    for (const std::string& line : notice_lines(*text)) box->add_line(line);
 
     menu_t& menu = *box->menu_;
     show(box->menu_);

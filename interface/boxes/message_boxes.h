@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/suicider.h"
 #include "interface/boxes/has_menu.h"
@@ -64,6 +65,11 @@ private:
                                                            std::function<void(bool)>, bool);
     std::function<void(bool)> on_close_;
 };
+
+// The rows of a notice's text: CR LF or LF ends a line, stepping over
+// double-byte characters of code page 932 whole; the text after the last line
+// feed is a row when not empty.
+std::vector<std::string> notice_lines(const std::string& text);
 
 // One row per line of `text` (CR LF or LF ends a line; the text after the last
 // line feed is a row when not empty). An absent text makes a box without a

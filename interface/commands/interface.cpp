@@ -14,26 +14,14 @@
 #include "interface/commands/hud_kind_nodes.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/kind_rows.h"
+#include "interface/commands/log_command.h"
+#include "interface/commands/scene_commands.h"
+#include "interface/commands/scene_kind_nodes.h"
 #include "interface/commands/waits.h"
 #include "interface/hud/cockpit.h"
 
 namespace vessik::Interface {
 namespace {
-
-// Hands the stw presentation's handle over when reached. The least
-// interface draws nothing, so the handle is a token of its own.
-class present_node_t final : public driver::node_t, public driver::has_on_drive_t {
-public:
-    explicit present_node_t(std::function<void(std::shared_ptr<const void>)> present)
-        : present_(std::move(present)) {}
-    void on_drive(const advance_info_t&) override {
-        if (present_) std::exchange(present_, {})(std::make_shared<int>(0));
-        complete(true);
-    }
-
-private:
-    std::function<void(std::shared_ptr<const void>)> present_;
-};
 
 // A command shown by the presentation, which this interface does not draw:
 // it keeps what it was given until it finishes at its first step.
@@ -162,7 +150,11 @@ driver::node_ptr interface_t::make_node(command_t command) {
         case command_kind_t::nothing:
             return std::make_shared<driver::dummy_t>();
         case command_kind_t::stw:
-            return std::make_shared<present_node_t>(std::move(command.present));
+            // The scene halts while the presentation holds the owner.
+            return halt(*this, std::move(command.present));
+        case command_kind_t::keep_alive:
+            // The one reference to the recorded list holds its objects.
+            return release_all(*this, {std::move(command.data)});
         case command_kind_t::add_actor:
             return callback([&actors = implement_->actors(),
                              init = std::static_pointer_cast<const unit_actor_init_t>(
@@ -250,12 +242,15 @@ driver::node_ptr interface_t::make_node(command_t command) {
             return set_actor_height(command.actor, static_cast<float>(command.reals[0]));
         case command_kind_t::subside:
             return subside(command.actor, command.seconds);
-        case command_kind_t::log:
-            // The line carries no stamp: such lines sort before the stamped
-            // ones of the acts, in the order they were pushed.
-            return callback([&cockpit = implement_->cockpit(), text = std::move(command.text)] {
-                cockpit.add_log_line(0, basic_string_t<char>(text.c_str(), -1), {});
-            });
+        case command_kind_t::log: {
+            // A line without a stamp sorts before the stamped ones, in the
+            // order the lines were pushed.
+            const std::uint64_t stamp = log_stamp(command);
+            return callback(
+                [&cockpit = implement_->cockpit(), stamp, text = std::move(command.text)] {
+                    cockpit.add_log_line(stamp, basic_string_t<char>(text.c_str(), -1), {});
+                });
+        }
         case command_kind_t::preload:
             return callback([&preloaded = implement_->preloaded(), ids = std::move(command.ints)] {
                 preloaded.preload_list(ids);
@@ -290,6 +285,7 @@ driver::node_ptr interface_t::make_node(command_t command) {
                 });
         default:
             if (driver::node_ptr node = make_hud_kind_node(*this, command)) return node;
+            if (driver::node_ptr node = make_scene_kind_node(*this, command)) return node;
             return std::make_shared<accepted_node_t>(std::move(command));
     }
 }

@@ -16,9 +16,7 @@ namespace vessik::Interface {
 class implement_t;
 
 // The node of a camera kind; null for any other kind. The command's
-// arguments were checked against its kind's row. Not yet routed from
-// `interface_t::make_node`: the camera kinds still finish at once there
-// until the dungeon's frame tests follow a moving camera.
+// arguments were checked against its kind's row.
 driver::node_ptr make_scene_kind_node(interface_t& ui, command_t& command);
 
 // The look target becomes the unit's actor; kept as it was without one.

@@ -1552,6 +1552,26 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         }
         // The reward: the charm every reward draws, and the camera on the hero.
         EXPECT_TRUE(Logged("dungeon: reward 0, look true")) << LogText();
+        // The look at the player at once: the camera's look-at point jumps to
+        // the centre of the hero's cells and the hero's actor is its target,
+        // so the hero stands in the middle of the picture.
+        {
+            const auto hero = vessik::battle::active_player(*system);
+            ASSERT_NE(hero, nullptr);
+            const gpu::Vector3 centre = vessik::stratum::grid_to_world(
+                {hero->area().x0, hero->area().y0, hero->area().x1, hero->area().y1});
+            const auto& look_at = system->scene_3d().scene().working.camera;
+            EXPECT_EQ((std::array<float, 3>{look_at[0], look_at[1], look_at[2]}),
+                      (std::array<float, 3>{centre.x, centre.y, centre.z}));
+            EXPECT_EQ(system->ui().implement().camera_targets.look_target.lock(),
+                      system->ui().implement().actors().find_actor(hero->id()));
+            const gpu::Vector3 on_screen =
+                gpu::Vec3Project(centre, d3d_app->viewport, d3d_app->projection, d3d_app->view,
+                                 gpu::MatrixIdentity());
+            const gpu::Viewport& viewport = d3d_app->viewport;
+            EXPECT_NEAR(on_screen.x, static_cast<float>(viewport.x) + viewport.width / 2.0f, 1.0f);
+            EXPECT_NEAR(on_screen.y, static_cast<float>(viewport.y) + viewport.height / 2.0f, 1.0f);
+        }
         // The script's operation guide shows; the turn row's key is the
         // hero's first command key. The scenario's overlay pass fades and
         // draws it, which does not run while the battle is the top process:
@@ -1627,9 +1647,11 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 }
             }
         }
-        // Each figure on the screen is drawn at its projected place: the same
-        // frame with every figure faded out differs around each one's feet.
-        // The party stands by the hero, on whom the camera looks.
+        // The party's figures are drawn at their projected places: the camera
+        // looks at the hero and the companions stand next to it, so all three
+        // are in view, and the same frame with every figure faded out differs
+        // around each one's feet. (Figures farther off may lie behind walls
+        // or in rooms not yet seen.)
         {
             vessik::Interface::actor_registry_t& actors = system->ui().implement().actors();
             const gpu::Matrix identity = gpu::MatrixIdentity();
@@ -1645,8 +1667,22 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 feet.emplace_back(id, at_screen);
                 faded.push_back(actor->figure()->raw->push_factor(0.0));
             };
-            for (const auto& [id, object] : system->units) take(id);
-            for (const auto& [cell, object] : system->lowers) take(object->id());
+            std::vector<std::uint32_t> party;
+            if (const auto hero = vessik::battle::active_player(*system))
+                party.push_back(hero->id());
+            for (const std::int32_t id : {0x01000002, 0x01000101})
+                if (const auto companion = vessik::battle::find_companion(*system, id, true))
+                    party.push_back(companion->id());
+            ASSERT_EQ(party.size(), 3u);
+            for (const std::uint32_t id : party) take(id);
+            // Every other figure is faded out as well.
+            for (const auto& [id, object] : system->units)
+                if (std::find(party.begin(), party.end(), id) == party.end())
+                    if (const auto actor = actors.find_actor(id); actor && actor->figure())
+                        faded.push_back(actor->figure()->raw->push_factor(0.0));
+            for (const auto& [cell, object] : system->lowers)
+                if (const auto actor = actors.find_actor(object->id()); actor && actor->figure())
+                    faded.push_back(actor->figure()->raw->push_factor(0.0));
             const app::captured_picture_t bare = FrameAt(at);
             SavePicture(bare, "sample_dungeon_without_figures.png");
             const auto on_screen = [&](const gpu::Vector3& p) {
@@ -1664,7 +1700,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                     20u)
                     << std::hex << id << std::dec << " at " << at_screen.x << "," << at_screen.y;
             }
-            EXPECT_GE(seen, 3u) << "the party is in view";
+            EXPECT_EQ(seen, 3u) << "the party is in view";
         }
         // The hero's HP gauge is drawn just below its feet: the same frame
         // without the hero's footer differs there.

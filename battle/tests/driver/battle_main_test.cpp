@@ -10,13 +10,19 @@
 #include <vector>
 
 #include "battle/driver/driver_clock.h"
+#include "battle/driver/executors.h"
 #include "battle/driver/movement_input.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/floor_contents_support.h"
 #include "core/advance_info.h"
 #include "core/driver.h"
+#include "core/input_device.h"
 #include "core/input_info.h"
+#include "core/script_requests.h"
+#include "core/tests/scene_fakes.h"
+#include "data/data_store.h"
 #include "data/key_config.h"
 #include "interface/tests/commands/scene_passes.h"
 
@@ -33,10 +39,10 @@ const std::vector<std::string> kRoom = {
     "#########", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#########",
 };
 
-class BattleMainTest : public battle_test::PartyTest {
+class BattleMainTest : public battle_test::FloorContentsTest {
 protected:
     void SetUp() override {
-        PartyTest::SetUp();
+        FloorContentsTest::SetUp();
         g_now = 100.0;
         battle::set_driver_clock_for_testing(&TestClock);
         vessik::data::reset_key_config_for_testing();
@@ -49,7 +55,7 @@ protected:
         driver_.reset();
         battle::set_driver_clock_for_testing(nullptr);
         vessik::data::reset_key_config_for_testing();
-        PartyTest::TearDown();
+        FloorContentsTest::TearDown();
     }
 
     // A room with the player at (3, 3) facing south and a driver whose
@@ -69,6 +75,11 @@ protected:
     void Step(double dt = 1.0 / 60) {
         const auto state = State(dt);
         driver_->input(state);
+    }
+    std::size_t Count(vessik::Interface::command_kind_t kind) const {
+        std::size_t count = 0;
+        for (const auto& p : pushed_) count += p.kind == kind ? 1 : 0;
+        return count;
     }
     void HoldDirection(std::int32_t direction, std::int32_t repeat) {
         record_.any.dir8 = direction;
@@ -244,7 +255,7 @@ TEST_F(BattleMainTest, TheLossIsAskedOnceAndAQuietEndLeavesAtOnce) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
         battle::system_t& system = Start();
-        driver_->quiet_end = quiet;
+        battle::driver_requests(system).quiet_end = quiet;
         const std::weak_ptr<battle::main_t> weak = driver_;
         system.units.erase(player_->id());
         player_.reset();
@@ -263,6 +274,182 @@ TEST_F(BattleMainTest, TheLossIsAskedOnceAndAQuietEndLeavesAtOnce) {
         }
         battle::_BTL_Release();
     }
+}
+
+// Once no enemy is left in the player's phase the battle's script hears
+// "win_event", once; a quiet end waits 2 s and ends the driver as it starts.
+TEST_F(BattleMainTest, AClearedFloorRaisesTheWinEventOnce) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        battle::system_t& system = Start();
+        battle::driver_requests(system).clear_checks = 2;
+        battle::driver_requests(system).quiet_end = quiet;
+        auto enemy = AddUnit(system, 10, 6, 5, 0x0100);
+        Step();
+        ASSERT_TRUE(driver_->player_phase());
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 1) << "an enemy is left";
+        system.units.erase(enemy->id());
+        enemy.reset();
+        Step();
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 1)
+            << "checked again only as a phase begins";
+        battle::driver_requests(system).clear_checks = 2;
+        Step();
+        EXPECT_EQ(battle::driver_requests(system).clear_checks, 0);
+        for (int k = 0; k < 19; ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), quiet ? 0u : 1u)
+            << "after 0 or 2 s";
+        for (int k = 0; k < 2; ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), 1u);
+        g_now += 1.0;
+        Step();
+        EXPECT_EQ(battle::driver_requests(system).script_events->waiting(), 1u) << "raised once";
+        const std::weak_ptr<battle::main_t> weak = driver_;
+        driver_.reset();
+        battle::driver_requests(system).script_events->run_requests();
+        EXPECT_EQ(weak.expired(), quiet) << "a quiet end removes the driver";
+        player_.reset();
+        pushed_.clear();
+        battle::_BTL_Release();
+    }
+}
+
+TEST_F(BattleMainTest, QueuedUsesWaitForTheDriverAndAreDroppedWithoutAPlayer) {
+    battle::system_t& system = Start();
+    battle::driver_requests(system).scripted_uses = {{0x10000001, false}};
+    battle::driver_requests(system).forced_uses = {
+        {1, 0, 2}, {1, 0x10000002, 2}, {3, 0x10000003, 4}};
+    auto window = std::make_shared<int>(0);
+    driver_->keep_window(window);
+    Step();
+    EXPECT_EQ(battle::driver_requests(system).scripted_uses.size(), 1u) << "busy: kept";
+    EXPECT_EQ(battle::driver_requests(system).forced_uses.size(), 3u);
+    window.reset();
+    system.units.erase(player_->id());
+    player_.reset();
+    Step();
+    EXPECT_TRUE(battle::driver_requests(system).scripted_uses.empty()) << "no player: cleared";
+    ASSERT_EQ(battle::driver_requests(system).forced_uses.size(), 1u)
+        << "popped up to the first with a use";
+    EXPECT_EQ(battle::driver_requests(system).forced_uses.front().use_id, 0x10000003);
+}
+
+// The condition icons of a turn show once, a quarter second into it.
+TEST_F(BattleMainTest, ConditionIconsShowOnceATurnAfterAQuarterSecond) {
+    battle::system_t& system = Start();
+    const auto enemy = AddUnit(system, 10, 6, 5, 0x0100);
+    AddUnit(system, 10, 2, 5, 0x0100, 0.5);  // down: no icons
+    const std::size_t per_turn = player_->hp() >= 1.0 ? 2 : 1;
+    using vessik::Interface::command_kind_t;
+    Step(0.2);
+    Step(0.2);
+    EXPECT_EQ(Count(command_kind_t::actor_condition), 0u) << "0.2 s into the turn";
+    Step(0.1);
+    EXPECT_EQ(Count(command_kind_t::actor_condition), per_turn) << "the living units";
+    bool enemy_shown = false;
+    for (const auto& p : pushed_)
+        enemy_shown |= p.kind == command_kind_t::actor_condition && p.actor == enemy->id();
+    EXPECT_TRUE(enemy_shown);
+    Step(1.0);
+    EXPECT_EQ(Count(command_kind_t::actor_condition), per_turn) << "once a turn";
+    ++system.turn.first_counter;
+    system.turn.driver_counters[0] = system.turn.first_counter;
+    Step(0.3);
+    Step(0.3);
+    EXPECT_EQ(Count(command_kind_t::actor_condition), 2 * per_turn) << "the next turn";
+}
+
+TEST_F(BattleMainTest, TheStartNoticeHoldsTheFirstInput) {
+    Texts(R"({"2": {"6": "A chill in the air."}})");
+    battle::system_t& system = Floor(kRoom);
+    player_ = AddPlayer(system, 10, 3, 3);
+    battle::driver_requests(system).start_notice = true;
+    driver_ = battle::make_battle_main(system);
+    system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
+    std::vector<std::string> logs;
+    for (const auto& p : pushed_)
+        if (p.kind == vessik::Interface::command_kind_t::log) logs.push_back(p.text);
+    EXPECT_EQ(logs, std::vector<std::string>{"A chill in the air."});
+    driver_->latched_confirm.set(g_now, 1, false);
+    driver_->input_pending = true;
+    Step();
+    EXPECT_FALSE(driver_->player_phase()) << "the box is open";
+    EXPECT_EQ(driver_->latched_confirm.value, 0) << "discarded";
+}
+
+// The left button held on the ground walks the player towards the pointer:
+// the first step at once, the next once 0.05 s and five frames passed; on
+// the player's own cell it acts only as the first command; released, the
+// last command is forgotten.
+TEST_F(BattleMainTest, AHeldLeftButtonWalksTowardsThePointer) {
+    Start();
+    vessik::testing::fake_input_t mouse;
+    mouse.mouse_keys = win::kMkLButton;
+    vessik::core::set_input_device(&mouse);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { vessik::core::set_input_device(nullptr); });
+    driver_->update_phase(State());
+    ASSERT_TRUE(driver_->player_phase());
+    driver_->focus.inside = true;
+    driver_->focus.direction = 2;
+    driver_->focus.angle = 1.5707964f;
+    driver_->last_command = battle::kCommandStep;
+    const battle::movement_t east{1, 2};
+    const battle::movement_t none{0, -1};
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), east) << "the first step";
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), none) << "the first wait";
+    g_now += 0.05 + 5.0 / 60 + 0.01;
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), east);
+    driver_->hover.in_reach = driver_->hover.is_self = true;
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), none) << "own cell, walking";
+    driver_->last_command = battle::kCommandEquip;
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), (battle::movement_t{2, -1}));
+    mouse.mouse_keys = 0;
+    EXPECT_EQ(battle::poll_movement(*driver_, State()), none);
+    EXPECT_EQ(driver_->last_command, battle::kCommandNone);
+}
+
+// The direction and diagonal guides live exactly while their modifier is
+// held in the player's phase, and the direction guide follows each turn.
+TEST_F(BattleMainTest, TheGuidesLiveWhileTheirModifierIsHeld) {
+    Start();
+    driver_->update_phase(State());
+    driver_->turn_in_place = true;
+    driver_->diagonal_only = true;
+    battle::update_facing_guide(*driver_);
+    battle::update_diagonal_guide(*driver_);
+    ASSERT_NE(driver_->facing_guide, nullptr);
+    ASSERT_NE(driver_->diagonal_guide, nullptr);
+    EXPECT_NE(driver_->facing_guide->lines, nullptr);
+    EXPECT_NE(driver_->diagonal_guide->guide, nullptr);
+    const std::shared_ptr<const void> before = driver_->facing_guide->guide;
+    EXPECT_TRUE(battle::turn_player(*driver_, 6));
+    EXPECT_NE(driver_->facing_guide->guide, before) << "rebuilt for the new facing";
+    driver_->turn_in_place = false;
+    driver_->diagonal_only = false;
+    battle::update_facing_guide(*driver_);
+    battle::update_diagonal_guide(*driver_);
+    EXPECT_EQ(driver_->facing_guide, nullptr);
+    EXPECT_EQ(driver_->diagonal_guide, nullptr);
+}
+
+// The step drains the floor state's pick-ups only while the driver is
+// ready, and then waits for their events.
+TEST_F(BattleMainTest, TheStepRaisesTheScriptEventsOnlyWhenReady) {
+    std::vector<std::int32_t>& youkon = vessik::data::dung2_instance().queue;
+    const std::shared_ptr<void> restore(nullptr, [&youkon](void*) { youkon.clear(); });
+    Start();
+    youkon = {12, 12};
+    auto window = std::make_shared<int>(0);
+    driver_->keep_window(window);
+    Step();
+    EXPECT_EQ(youkon.size(), 2u) << "a window is open";
+    window.reset();
+    Step();
+    EXPECT_TRUE(youkon.empty());
+    EXPECT_TRUE(driver_->is_busy()) << "the events are being shown";
 }
 
 }  // namespace

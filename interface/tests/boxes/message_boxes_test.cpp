@@ -77,6 +77,11 @@ TEST_F(MessageBoxTest, NoticeLinesBecomeRowsWithTheirFlags) {
           "a"},
          {0x1a}},
         {"one line", "only", {"only"}, {0x1a}},
+        // A lead byte with no second byte before the line feed.
+        {"a broken double-byte character still ends its line at LF",
+         "a\x81\nb",
+         {"a\x81", "b"},
+         {0x1a, 0x1a}},
     };
     for (const case_t& c : cases) {
         auto box = Interface::open_notice_msgbox(*core_, c.text, nullptr).lock();

@@ -51,11 +51,7 @@ protected:
         Interface::command_t command = Interface::actor_command(kind, unit);
         command.reals = std::move(reals);
         command.seconds = seconds;
-        // Not routed from the interface's push yet: the running battle's
-        // pictures still expect the camera the field sets.
-        vessik::driver::node_ptr node = Interface::make_scene_kind_node(*ui_, command);
-        ASSERT_NE(node, nullptr);
-        ui_->driver_a().push(node);
+        ui_->push(role_t::command, std::move(command));
     }
     std::shared_ptr<Interface::actor_t> AddActor(std::uint32_t unit) {
         auto init = std::make_shared<Interface::unit_actor_init_t>();

@@ -1,0 +1,65 @@
+// A few message lines that must reach the log one after the other, in one
+// chain of interface commands, followed by a short pause: the lines a floor
+// object's message produces. The batch collects the lines, turns them into
+// log commands chained after a given command and then appends the pause.
+// Every line of one batch carries the log stamp taken when it was made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/driver.h"
+
+namespace vessik::battle {
+
+class system_t;
+namespace unit {
+class lower_t;
+}
+
+struct batch_line_t {
+    std::shared_ptr<const std::wstring> text;
+    // The first line one object added.
+    bool first = false;
+};
+
+class message_batch_t {
+public:
+    explicit message_batch_t(system_t& system);
+
+    // The lines of a floor object's message, by its record's kind: one
+    // line for each alternative of the kind's text, with the object's name
+    // put in; empty lines are left out. Kinds outside 3 to 12 add nothing.
+    void add_object_lines(const unit::lower_t& object);
+    // Log commands for the lines in order, each after the one before,
+    // starting after `start`; the lines are emptied. Answers the chain's
+    // new end (`start` when there was nothing).
+    driver::node_ptr flush_into(const driver::node_ptr& start);
+    // The same, a missing start meaning the interface's command container.
+    driver::node_ptr flush(const driver::node_ptr& start);
+    // Hands the lines over to `lines`, emptying the batch.
+    void move_into(std::vector<batch_line_t>& lines);
+    // After a flush: a 0.5 s pause after `end`, which the battle keeps
+    // going for until it ran.
+    void finish(const driver::node_ptr& end);
+
+    const std::vector<batch_line_t>& lines() const { return lines_; }
+    std::uint64_t stamp() const { return stamp_; }
+
+private:
+    // The log command of one line, stamped with the batch's stamp.
+    driver::node_ptr line_node(const batch_line_t& line);
+
+    std::vector<batch_line_t> lines_;
+    system_t& system_;
+    bool flushed_ = false;
+    std::uint64_t stamp_;
+};
+
+// The text of a floor object's message by its kind: 0x6E for kinds 3, 5
+// and 12, 0x6F for kind 4, 0x6D for kinds 6 to 11; 0 for any other.
+std::int32_t object_message_text(std::int32_t kind);
+
+}  // namespace vessik::battle
