@@ -465,7 +465,8 @@ struct panel_value_t {
 
 class add_valet_cockpit_t : public toppable_t {
 public:
-    driver::node_ptr body(Interface::interface_t&, const body_after_t&) override { return nullptr; }
+    // The panel after `after`; later orders of the unit do not wait for it.
+    driver::node_ptr body(Interface::interface_t& ui, const body_after_t& after) override;
     std::int32_t kind = 0;    // the member's btUnit record id
     std::int32_t status = 0;  // the member's status record id
     double hp = 0.0;

@@ -5,9 +5,11 @@
 // combining of two units. The battle logic and the emitters build them and
 // append them to the action's `suborders`; each is played once.
 //
-// The timed family (timing_suborder_t and its kin) hangs its commands after
-// the action's shared wait of its moment. The other sub-orders' presentation
-// comes with their own steps; until then playing one attaches nothing.
+// Every sub-order hangs its commands after the action's shared wait of its
+// moment on the second timing sequence. The bodies live by family:
+// act_suborders.cpp (the timed family), suborders_actors.cpp,
+// suborder_add_actor.cpp, suborders_gauges.cpp, suborders_effects.cpp and
+// suborder_combine.cpp.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "battle/acts/act_order.h"
 #include "battle/acts/act_orders.h"
 #include "battle/acts/act_unit.h"
+#include "battle/acts/hp_change_display.h"
 #include "core/basic_string.h"
 #include "interface/act_records.h"
 
@@ -191,7 +194,7 @@ public:
     hides_so() : hides_so<0>(N) {}
 };
 
-// A sub-order that plays by its own rules; until the act playback lands it
+// A sub-order whose presentation the screen interface cannot show yet: it
 // attaches nothing.
 #define SOLVENK_ACT_SUBORDER_PLAY \
     void play(Interface::interface_t&, timing_pair_t&, const times_t&) override {}
@@ -200,7 +203,7 @@ public:
 
 class dead_to_hide_like_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t kind = 0;  // the unit's btUnit record id
     bool with_token = false;
@@ -209,7 +212,7 @@ public:
 
 class erase_actor_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     double time = 0.0;  // seconds of fade-out; 0 or less = none
     bool late = false;
@@ -217,7 +220,7 @@ public:
 
 class erase_actors_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::vector<gameid::UNIT_ID> units;
     std::shared_ptr<void> object;  // may be empty
     bool late = false;
@@ -226,7 +229,7 @@ public:
 
 class hide_actor_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::weak_ptr<void> watched;
     bool fade_opt_a = false;
@@ -236,7 +239,7 @@ public:
 
 class modify_actor_s : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     Interface::rs_volume_t volume;
     actor_shape_id shape = 0;
     float size_a = 0.0f;
@@ -253,7 +256,7 @@ public:
 
 class ignite_actor_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     bool fade_in = false;
     bool with_sound = false;
@@ -265,7 +268,7 @@ class turn_actor_t {};
 
 class dash_actor_t : public suborder_t, public move_actor_t, public turn_actor_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;  // not read by play
     std::int32_t facing = 0;   // 0 to 7
     stratum::point_t cell;
@@ -275,7 +278,7 @@ public:
 
 class begin_hug_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     gameid::UNIT_ID partner = 0;
     bool hug_flag = false;
@@ -283,7 +286,7 @@ public:
 
 class end_hug_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     stratum::point_t cell;
     std::int32_t facing = 0;  // 0 to 7
@@ -291,7 +294,7 @@ public:
 
 class actor_condition_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     bool late = false;
     bool last = false;
@@ -301,7 +304,7 @@ public:
 
 class change_aura_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t aura_kind = 0;
     std::int32_t aura_a = 0;
@@ -311,7 +314,7 @@ public:
 
 class footer_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     footer_value_t footer;
 };
@@ -323,7 +326,7 @@ struct drop_entry_t {
 
 class drop_items_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::vector<drop_entry_t> entries;
     std::shared_ptr<void> object;  // may be empty
 };
@@ -333,7 +336,7 @@ class add_actor_t : public suborder_t, public base_add_unit_actor_t {
 public:
     add_actor_t() = default;
     explicit add_actor_t(const std::weak_ptr<unit::unit_t>& unit) : base_add_unit_actor_t(unit) {}
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID target = 0;
     double hp_after = 0.0;
     double hp_max = 0.0;
@@ -409,15 +412,10 @@ public:
 
 // --- Gauges, panels and levels ---
 
-// Side word bits: the player character (the HUD gauges), a party member
-// with a panel.
-inline constexpr std::int32_t kSidePlayer = 1;
-inline constexpr std::int32_t kSidePanel = 2;
-
 // The act unit part is default-constructed and not read by play.
 class show_hp_t : public suborder_t, public unit_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t side = 0;
     gameid::UNIT_ID unit = 0;
     double hp_after = 0.0;
@@ -428,13 +426,13 @@ public:
 
 class show_dp_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t dp = 0;
 };
 
 class show_tp_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t tp = 0;
     std::int32_t tp_max = 0;
@@ -443,14 +441,14 @@ public:
 
 class show_valet_turn_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
 };
 
 // The costs of a use: each value absent while NaN (hp, dp) or kUnsetValue
 // (mp, tp); as emitted every value but hp starts absent.
 class show_consumed_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     double hp = 0.0;
     std::int32_t mp = kUnsetValue;
@@ -465,7 +463,7 @@ public:
 
 class show_levelup_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t side = 0;
     gameid::UNIT_ID unit = 0;
     rect_t rect;
@@ -479,7 +477,7 @@ public:
 
 class add_valet_cockpit_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t kind = 0;
     std::int32_t status = 0;
     double hp = 0.0;
@@ -492,7 +490,7 @@ public:
 
 class effect_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t effect = 0;
     std::int32_t kind = 0;  // unit-info record id of the effect's unit
     std::int32_t direction = 0;
@@ -503,7 +501,7 @@ public:
 
 class sound_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     basic_string_t<char> sound;
     float volume = 1.0f;
     bool late = false;
@@ -511,7 +509,7 @@ public:
 
 class shake_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     double amplitude = 0.0;
     double duration = 0.0;  // seconds
     bool late = false;
@@ -521,7 +519,7 @@ public:
 class singly_so : public suborder_t {
 public:
     singly_so() = default;
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::int32_t singly_id = 0;  // a "btSingly" record id
     Interface::rs_volume_t from;
     Interface::rs_volume_t to;
@@ -537,34 +535,37 @@ public:
 
 class show_alert_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool on = false;
 };
 
 class show_anacoustic_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool on = false;
 };
 
 class show_loss_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     bool on = false;
 };
 
 class show_dark_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     float level = 0.0f;
     std::int32_t source = 0;
 };
 
-// The start of a time stop. The battle system outlives the playback.
+// The start of a time stop at the action's end. The stop's handle goes to
+// the battle's time-stop holder when the command runs; the command keeps
+// only a weak reference to the battle, so a battle gone by then (released,
+// or left for another floor) lets the handle drop.
 class the_world_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
-    system_t* system = nullptr;
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
+    system_t* system = nullptr;  // read only while the action plays
 };
 
 // --- Combining two units ---
@@ -579,7 +580,7 @@ struct combine_result_t {
 
 class combine_t : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::int32_t unit_value = 0;
     std::int32_t face_first = 0;

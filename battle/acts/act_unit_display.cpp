@@ -5,6 +5,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_builder.h"
+#include "battle/acts/hp_change_display.h"
 #include "core/random_engine.h"
 #include "interface/aura/effect_presentation.h"
 
@@ -30,12 +31,6 @@ void push_voice(Interface::interface_t& ui, const driver::node_ptr& after, std::
     after->push(ui.play_voices({{speaker, 0, static_cast<std::int32_t>(category)}}, follow_ups));
 }
 
-// An HP change pop-up over `place`.
-driver::node_ptr show_hp_change(Interface::interface_t& ui, const driver::node_ptr& after,
-                                gameid::UNIT_ID id, const rect_t& place, double value) {
-    return after->push(Interface::hp_change_command(ui, place, id, value, false));
-}
-
 // The record's place: its home, or one cell back against the push when it
 // did not move.
 rect_t crash_place(const crash_record_t& record, bool back_when_still) {
@@ -56,7 +51,10 @@ void show_crash(Interface::interface_t& ui, const driver::node_ptr& after,
                 const crash_record_t& record, const rect_t& place, double t, gameid::UNIT_ID self) {
     if (record.id == self) t = std::max(1.0 / 60.0, t + 0.05);
     const driver::node_ptr at = t > 0.0 ? after->push(ui.wait_time(t)) : after;
-    show_hp_change(ui, at, record.id, place, record.total);
+    const hp_ex change{record.hp_before, record.hp_after, record.reference,
+                       record.total,     record.hp_flag,  record.tag};
+    show_hp_change(ui, at, record.id, static_cast<std::int32_t>(record.flags), place, record.home,
+                   &change, /*zero_as_loss=*/true, /*shown=*/0.0);
 }
 
 double delay_of(const crash_record_t& record) {
@@ -145,16 +143,15 @@ bool unit_t::schedule(Interface::interface_t& ui, timing_pair_t& pair, const tim
     return show(ui, wait, action, lead);
 }
 
-// The gauge side of the change belongs to the HP change display of the
-// gauges; here the change shows as its pop-up number.
 bool unit_t::show(Interface::interface_t& ui, driver::node_ptr& after, const action_t& action,
                   double) {
     if (!hp_change && !(shown_value > 0.0)) return false;
     const pre_unit_t& owner =
         action.results_at_user ? static_cast<const pre_unit_t&>(action.user) : *this;
     const rect_t& place = action.skill_flag(kResultAtCellFlag) ? owner.cell : owner.home;
-    const double value = hp_change ? hp_change->total : shown_value;
-    after = show_hp_change(ui, after, id, place, value)->push(ui.wait_time(0.4));
+    after = show_hp_change(ui, after, id, static_cast<std::int32_t>(flags), place, place,
+                           hp_change.get(), action.skill_record().is_always_kind(), shown_value)
+                ->push(ui.wait_time(0.4));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "battle/acts/act_defeat.h"
 #include "battle/acts/act_helpers.h"
 #include "battle/acts/act_unit_display.h"
+#include "battle/acts/action_objects.h"
 #include "battle/acts/motion_commands.h"
 #include "battle/acts/motion_table.h"
 #include "data/text_markup.h"
@@ -54,41 +55,12 @@ std::uint8_t record_byte(const detail::pre_unit_t& unit, std::int32_t offset) {
     }
 }
 
-// The camera stop and a look at the unit's cell after `after`.
-driver::node_ptr look_at_unit(Interface::interface_t& ui, const driver::node_ptr& after,
-                              gameid::UNIT_ID unit, const rect_t& cell, float height) {
-    const driver::node_ptr stop =
-        ui.push(Interface::role_t::command,
-                Interface::actor_command(command_kind_t::camera_stop, 0), after);
-    const gpu::Vector3 at = stratum::grid_point_to_world_at(stratum::grid_rect_center(cell), 0.0f);
-    Interface::command_t look = Interface::actor_command(command_kind_t::look_at, unit);
-    look.reals = {at.x, height, at.z};
-    return ui.push(Interface::role_t::command, std::move(look), stop);
-}
-
-driver::node_ptr release_camera(Interface::interface_t& ui, const driver::node_ptr& after) {
-    return ui.push(Interface::role_t::command,
-                   Interface::actor_command(command_kind_t::camera_stop, 0), after);
-}
-
-driver::node_ptr holder_callback(Interface::interface_t& ui, std::shared_ptr<int> hold) {
-    return ui.callback([hold = std::move(hold)]() mutable { hold.reset(); });
-}
-
 // Text 105 with the unit kind's name in the lead units' colour.
 basic_string_t<char> party_fallen_line(std::int32_t kind) {
     return data::text_table()
         .plain(kTextPartyFallen)
         .set_unit(kind, data::kColourLeadUnit)
         .to_text();
-}
-
-driver::node_ptr push_log(Interface::interface_t& ui, const driver::node_ptr& after,
-                          const std::string& line) {
-    Interface::command_t log = Interface::nothing_command();
-    log.kind = command_kind_t::log;
-    log.text = line;
-    return ui.push(Interface::role_t::presentation, std::move(log), after);
 }
 
 // Step 4: the units that fall or leave, those pushed into others last.
@@ -154,7 +126,7 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
     timing_pair_t pair{{{}, &ui, x}, {{}, &ui, nullptr}};
     {
         auto fork = make_token();
-        x->push(holder_callback(ui, fork));
+        x->push(release_command(ui, fork));
         pair.second.head = ui.driver_b().push(ui.wait_watch(fork));
     }
     auto token = make_token();
@@ -209,13 +181,13 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
     const bool skill_kept = party_user || kept_by_skill(user);
     bool camera_untouched = true;
     if (party_user) {
-        look_at_unit(ui, pair.second.head, user.id, user.cell, std::nanf(""));
+        look_at_rect(ui, pair.second.head, user.id, user.cell, std::nanf(""));
         builder.focus_pending = false;
     } else if (kept_by_skill(user) && action.skill_flag(49)) {
         if (!action.camera_moves)
             release_camera(ui, pair.second.head)->push(ui.wait_time(0.0));
         else
-            look_at_unit(ui, pair.second.head, user.id, user.cell,
+            look_at_rect(ui, pair.second.head, user.id, user.cell,
                          ui.actor_extent(user.id, 0.0f).second * 0.5f);
         pair.advance(kCameraPause);
         store_focus();
@@ -227,7 +199,7 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
                                               [](const subject_t& s) { return party(s); });
         if (action.skill_flag(10) && (record_byte(user, 0x47) & 0x10) != 0 &&
             first_party != action.subjects.end()) {
-            look_at_unit(ui, pair.second.head, first_party->id, first_party->cell, std::nanf(""));
+            look_at_rect(ui, pair.second.head, first_party->id, first_party->cell, std::nanf(""));
             store_focus();
             camera_untouched = false;
         } else if (action.skill_flag(18)) {
@@ -335,7 +307,7 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
             if (!action.camera_moves)
                 release_camera(ui, w)->push(ui.wait_time(0.0));
             else
-                look_at_unit(ui, w, 0, action.area_rect, std::nanf(""));
+                look_at_rect(ui, w, 0, action.area_rect, std::nanf(""));
             store_focus();
         } else if (action.skill_flag(59) && camera_untouched) {
             release_camera(ui, pair.second.head);
@@ -355,8 +327,10 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
     }
     unit_voices(ui, pair, action, times, user, 0.0);
 
-    // 19. Thrown, scattered and popped-up objects come with their own
-    // presentation.
+    // 19. Thrown, scattered and popped-up objects.
+    if (action.throw_rec) build_throw(*action.throw_rec, ui, pair, times, action.log_serial);
+    if (action.scatter_rec) build_scatter(*action.scatter_rec, ui, pair, times, action.log_serial);
+    if (action.popups) build_popups(*action.popups, ui, pair, user.cell, action.skill_flag(43));
 
     // 20. Reactions.
     int shown = 0, silent = 0;
@@ -429,7 +403,7 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
     for (const subject_t& s : action.subjects)
         pending->waits.push_back(pair.first.head->push(ui.unit_wait(s.id, token)));
     const driver::node_ptr ended =
-        suborder_timing_wait(pair.first, times.motion_end)->push(holder_callback(ui, token));
+        suborder_timing_wait(pair.first, times.motion_end)->push(release_command(ui, token));
     pending->waits.push_back(ended);
     builder.pending_a = pending;
     builder.pending_b.reset();
@@ -448,21 +422,21 @@ driver::node_ptr build_action_timeline(action_t& action, act_builder_t& builder)
         for (const subject_t* s : action.struck)
             pending->waits.push_back(pair.first.head->push(ui.unit_wait(s->id, hold)));
         pending->waits.push_back(
-            suborder_timing_wait(pair.first, times.follow)->push(holder_callback(ui, hold)));
+            suborder_timing_wait(pair.first, times.follow)->push(release_command(ui, hold)));
     }
     // 29. Linger.
     if (action.linger > 0.0) {
         auto hold = make_token();
         pair.first.head->push(ui.odd(hold));
         suborder_timing_wait(pair.second, times.motion_end + action.linger)
-            ->push(holder_callback(ui, hold));
+            ->push(release_command(ui, hold));
     }
     // 30. Warp end.
     if (action.warp) {
         auto hold = make_token();
         ui.driver_a().push(ui.wait_watch(hold));
         suborder_timing_wait(pair.second, std::max(times.follow + 0.1, times.motion_end - 0.5))
-            ->push(holder_callback(ui, hold));
+            ->push(release_command(ui, hold));
     }
     return pair.first.head;
 }

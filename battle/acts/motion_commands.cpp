@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "battle/acts/act_action.h"
+#include "battle/acts/act_orders.h"
 #include "battle/ai/range_cells.h"
 #include "figure/anime.h"
 #include "figure/figure.h"
+#include "graphics/scene_3d_layer.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_motion.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/aura/effect_presentation.h"
 #include "interface/commands/command_nodes.h"
 #include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
 
 namespace vessik::battle::act {
 namespace {
@@ -155,6 +158,90 @@ void push_effect(Interface::interface_t& ui, const driver::node_ptr& after, acti
     for (const auto& point : hits) list.second_points.push_back(&point);
     const Interface::effect_source_t source{action.user.cell, action.user.kind, 0};
     after->push(Interface::play_effect(ui.implement(), number, source, action.user.user_dir, list));
+}
+
+driver::node_ptr push_wait(Interface::interface_t& ui, const driver::node_ptr& after,
+                           double seconds) {
+    return ui.push(Interface::role_t::presentation, Interface::wait_command(seconds), after);
+}
+
+driver::node_ptr push_lift(Interface::interface_t& ui, const driver::node_ptr& after,
+                           gameid::UNIT_ID unit, float height) {
+    Interface::command_t lift =
+        Interface::actor_command(Interface::command_kind_t::lift_actor, unit);
+    lift.reals = {height};
+    return ui.push(Interface::role_t::presentation, std::move(lift), after);
+}
+
+driver::node_ptr push_subside(Interface::interface_t& ui, const driver::node_ptr& after,
+                              gameid::UNIT_ID unit, double speed) {
+    Interface::command_t fall = Interface::actor_command(Interface::command_kind_t::subside, unit);
+    fall.seconds = speed;
+    return ui.push(Interface::role_t::presentation, std::move(fall), after);
+}
+
+driver::node_ptr push_erase(Interface::interface_t& ui, const driver::node_ptr& after,
+                            gameid::UNIT_ID unit) {
+    return ui.push(Interface::role_t::presentation,
+                   Interface::actor_command(Interface::command_kind_t::erase_actor, unit), after);
+}
+
+driver::node_ptr push_log(Interface::interface_t& ui, const driver::node_ptr& after,
+                          const std::string& line) {
+    Interface::command_t log = Interface::nothing_command();
+    log.kind = Interface::command_kind_t::log;
+    log.text = line;
+    return ui.push(Interface::role_t::presentation, std::move(log), after);
+}
+
+driver::node_ptr release_camera(Interface::interface_t& ui, const driver::node_ptr& after) {
+    return ui.push(Interface::role_t::command,
+                   Interface::actor_command(Interface::command_kind_t::camera_stop, 0), after);
+}
+
+driver::node_ptr look_at_rect(Interface::interface_t& ui, const driver::node_ptr& after,
+                              gameid::UNIT_ID unit, const rect_t& rect, float height) {
+    const driver::node_ptr stop = release_camera(ui, after);
+    const gpu::Vector3 at = stratum::grid_point_to_world_at(stratum::grid_rect_center(rect), 0.0f);
+    Interface::command_t look = Interface::actor_command(Interface::command_kind_t::look_at, unit);
+    look.reals = {at.x, height, at.z};
+    return ui.push(Interface::role_t::command, std::move(look), stop);
+}
+
+driver::node_ptr shake_camera(Interface::interface_t& ui, const driver::node_ptr& after,
+                              float amplitude, double duration) {
+    return after->push(ui.callback([&implement = ui.implement(), amplitude, duration] {
+        if (core::scene_3d_t* scene = implement.scene_3d()) scene->add_shake(amplitude, duration);
+    }));
+}
+
+driver::node_ptr show_dark(Interface::interface_t& ui, const driver::node_ptr& after, float level,
+                           std::int32_t source) {
+    return after->push(ui.callback([&cockpit = ui.implement().cockpit(), level, source] {
+        cockpit.set_darkness(static_cast<std::uint32_t>(source), level);
+    }));
+}
+
+driver::node_ptr release_command(Interface::interface_t& ui, std::shared_ptr<void> held) {
+    return ui.callback([held = std::move(held)]() mutable { held.reset(); });
+}
+
+driver::node_ptr singly_targets(Interface::interface_t& ui, const driver::node_ptr& after,
+                                std::int32_t id, const rect_t& source,
+                                const std::vector<std::pair<gameid::UNIT_ID, rect_t>>& targets) {
+    driver::node_ptr last = after;
+    for (const auto& [unit, rect] : targets) last = last->push(ui.singly(id, source, unit, rect));
+    return last;
+}
+
+driver::node_ptr push_speech(Interface::interface_t& ui, const driver::node_ptr& after,
+                             const std::vector<speech_entry_t>& speech) {
+    std::vector<Interface::voice_request_t> voices;
+    voices.reserve(speech.size());
+    for (const speech_entry_t& entry : speech)
+        voices.push_back({static_cast<std::int32_t>(entry.first),
+                          static_cast<std::int32_t>(entry.second), entry.kind});
+    return after->push(ui.play_voices(std::move(voices), {}));
 }
 
 }  // namespace vessik::battle::act

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/acts/act_unit.h"
 #include "core/driver.h"
@@ -16,6 +18,7 @@
 namespace vessik::battle::act {
 
 class action_t;
+struct speech_entry_t;
 
 // The five key times (hit, hit end, follow, length, high-definition flag) of
 // the named motion on the unit's actor's figure; zeros without an actor or
@@ -48,6 +51,47 @@ driver::node_ptr recoil(Interface::interface_t& ui, gameid::UNIT_ID unit, const 
 // A sound effect by name after `after`.
 driver::node_ptr play_sound(Interface::interface_t& ui, const driver::node_ptr& after,
                             const std::string& name, float volume);
+// A wait of `seconds` after `after`, pushed through the interface.
+driver::node_ptr push_wait(Interface::interface_t& ui, const driver::node_ptr& after,
+                           double seconds);
+// After `after`: the actor lifted to `height` (a moment command), its fall
+// under gravity (`speed` scales time), its erase.
+driver::node_ptr push_lift(Interface::interface_t& ui, const driver::node_ptr& after,
+                           gameid::UNIT_ID unit, float height);
+driver::node_ptr push_subside(Interface::interface_t& ui, const driver::node_ptr& after,
+                              gameid::UNIT_ID unit, double speed);
+driver::node_ptr push_erase(Interface::interface_t& ui, const driver::node_ptr& after,
+                            gameid::UNIT_ID unit);
+// A log line after `after`.
+driver::node_ptr push_log(Interface::interface_t& ui, const driver::node_ptr& after,
+                          const std::string& line);
+// The camera stops following after `after`.
+driver::node_ptr release_camera(Interface::interface_t& ui, const driver::node_ptr& after);
+// The camera stop, then a look at the centre of `rect` (at `height`; NaN
+// keeps the point's own) naming `unit` (0: none), after `after`. Returns the
+// look.
+driver::node_ptr look_at_rect(Interface::interface_t& ui, const driver::node_ptr& after,
+                              gameid::UNIT_ID unit, const rect_t& rect, float height);
+// A camera shake of `amplitude` over `duration` seconds, a moment command.
+driver::node_ptr shake_camera(Interface::interface_t& ui, const driver::node_ptr& after,
+                              float amplitude, double duration);
+// The darkness of `source` at `level` (0 or less removes the source), a
+// moment command.
+driver::node_ptr show_dark(Interface::interface_t& ui, const driver::node_ptr& after, float level,
+                           std::int32_t source);
+// A moment command that lets go of `held` when it runs.
+driver::node_ptr release_command(Interface::interface_t& ui, std::shared_ptr<void> held);
+// The "btSingly" presentation over several targets, one after another in
+// one moment; returns the last (`after` for an empty list).
+driver::node_ptr singly_targets(Interface::interface_t& ui, const driver::node_ptr& after,
+                                std::int32_t id, const rect_t& source,
+                                const std::vector<std::pair<gameid::UNIT_ID, rect_t>>& targets);
+
+// The speech entries as the actors' voice requests (speaker, variant,
+// kind), played after `after`.
+driver::node_ptr push_speech(Interface::interface_t& ui, const driver::node_ptr& after,
+                             const std::vector<speech_entry_t>& speech);
+
 // The effect of `number` from the action's user toward the targets that
 // `reference` chooses (a special target value or a range id), hit at the
 // struck subjects' centres; pushed after `after`.

@@ -38,11 +38,6 @@ std::int32_t saturate(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-// A moment command that lets go of `held` when it runs.
-driver::node_ptr release_command(Interface::interface_t& ui, std::shared_ptr<int> held) {
-    return ui.callback([held = std::move(held)]() mutable { held.reset(); });
-}
-
 }  // namespace
 
 std::int32_t parse_saturated(std::string_view text) {

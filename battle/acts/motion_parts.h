@@ -5,10 +5,10 @@
 // action's time marks) and then to push its commands after the two shared
 // waits of its resolved time.
 //
-// The hit steps (damage_t, hitmark_t) and the sound, voice and effect steps
-// push their commands here. The step, move, look, warp, rise, fall and blow
-// steps, and toss_t and recipro_t, keep their row values; their prepare and
-// push come with the presentation of those steps and attach nothing yet.
+// The hit, sound, voice and effect steps push their commands in
+// motion_parts.cpp; the step and move steps in motion_move_steps.cpp, the
+// warp, rise, fall and blow steps in motion_blow_steps.cpp and the look
+// steps in motion_look_steps.cpp. support_t and pause_bogey_t push nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,14 @@
 #include <string>
 
 #include "core/driver.h"
+#include "dungeon/grid.h"
 #include "vlib/doc_value.h"
 
 namespace vessik::battle::act {
 
 class act_builder_t;
 class action_t;
+class subject_t;
 struct times_t;
 struct motion_t;
 
@@ -83,8 +85,9 @@ class step_t final : public part_t {
 public:
     explicit step_t(row_args_t& args);
     bool needs_prepare() const override { return true; }
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void prepare(act_builder_t& builder, action_t& action, double at, times_t& times) override;
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     float distance, height;
     double out_time, back_time, lead;
     std::int32_t anchor;
@@ -145,8 +148,8 @@ double effect_follow(double at, double t2);
 class shake_t final : public part_t {
 public:
     explicit shake_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     float amplitude;
     double duration;
 };
@@ -154,8 +157,8 @@ public:
 class warp_t final : public part_t {
 public:
     explicit warp_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     std::int32_t kind;
 };
 
@@ -163,8 +166,9 @@ class user_move_t final : public part_t {
 public:
     explicit user_move_t(row_args_t& args);
     bool needs_prepare() const override { return true; }
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void prepare(act_builder_t& builder, action_t& action, double at, times_t& times) override;
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     std::int32_t mode;
     double duration;
     float distance;
@@ -183,8 +187,9 @@ public:
 class blow_t final : public part_t {
 public:
     explicit blow_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void prepare(act_builder_t& builder, action_t& action, double at, times_t& times) override;
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     double speed;
     bool turn;
     bool cube_root;
@@ -204,8 +209,8 @@ public:
 class alpha_t final : public part_t {
 public:
     explicit alpha_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     double alpha, duration, fade_in, fade_out;
     std::uint32_t flags;
 };
@@ -213,15 +218,19 @@ public:
 class valets_flash_t final : public part_t {
 public:
     bool is_valets_flash() const override { return true; }
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
 };
 
 class recipro_t final : public part_t {
 public:
     explicit recipro_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
+    // The point the user travels to: the centre of the action's area with
+    // mode 1, else the first corner of the user's home; each offset added
+    // unless NaN.
+    stratum::float_point_t point(const action_t& action) const;
     std::int32_t mode;
     double time_a, time_b, time_c;
     float offset_x, offset_y;
@@ -230,8 +239,12 @@ public:
 class scale_t final : public part_t {
 public:
     explicit scale_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
+    // Seconds of the growth and of the shrink back; a negative value is a
+    // fraction of the duration.
+    double grow_time() const;
+    double shrink_time() const;
     float scale;
     double duration, grow, shrink;
     std::uint32_t flags;
@@ -239,8 +252,8 @@ public:
 
 class end_regard_t final : public part_t {
 public:
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
 };
 
 class resume_music_t final : public part_t {
@@ -254,8 +267,8 @@ public:
 class dark_t final : public part_t {
 public:
     explicit dark_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     double level, duration;
 };
 
@@ -268,8 +281,8 @@ public:
 class passive_anime_t final : public part_t {
 public:
     explicit passive_anime_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     std::int32_t motion;
     double hold;
 };
@@ -284,16 +297,16 @@ public:
 class rise_t final : public part_t {
 public:
     explicit rise_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     double duration;
 };
 
 class fall_t final : public part_t {
 public:
     explicit fall_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     double duration, delay, bounce;
     float scale;
 };
@@ -301,8 +314,8 @@ public:
 class toss_t final : public part_t {
 public:
     explicit toss_t(row_args_t& args);
-    void push(const wait_pair&, act_builder_t&, action_t&, double, times_t&, const motion_t&,
-              bool) override {}
+    void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
+              times_t& times, const motion_t& motion, bool has_throw) override;
     float arc;
     double duration, end_value;
     float start_height, drop;
@@ -313,6 +326,44 @@ public:
     void push(const wait_pair& waits, act_builder_t& builder, action_t& action, double at,
               times_t& times, const motion_t& motion, bool has_throw) override;
 };
+
+// ---- rules the steps share ----
+
+// Which units a step or a look applies to, from its row's CODE bits: the
+// user (21), subjects neither struck nor marked (22), marked subjects (26
+// with 22), struck subjects (16 with 22).
+struct unit_selection_t {
+    bool user = false, other = false, marked = false, struck = false;
+    bool any_subject() const { return other || marked || struck; }
+};
+// A step: the user also when bit 22 is clear.
+unit_selection_t step_selection(std::uint32_t flags);
+// A look: every unit when none of the four is set.
+unit_selection_t look_selection(std::uint32_t flags);
+// A struck subject (hit with its exempt byte clear) by `struck`, else a
+// marked one by `marked`, else by `other`.
+bool selects(const unit_selection_t& selection, const subject_t& subject);
+
+// The mark that ends a step: 1 follow_span + hit_end, 2 after_hit, 3
+// follow, any other motion_end.
+double step_anchor(const times_t& times, std::int32_t anchor);
+// How long a step holds its point: up to `lead` after its anchor (not past
+// motion_end), counted from `at`; never below 0.
+double step_stay(const times_t& times, std::int32_t anchor, double lead, double at);
+
+// A unit's lunge: its length, hop and reach.
+struct unit_step_t {
+    float distance = 0.0f;
+    float height = 0.0f;
+    float reach = 0.0f;
+};
+// A unit larger than one cell steps √size farther and higher, reaches
+// |reach| + size - 1.5 (keeping the sign; x 2^(1/3) when the user faces a
+// diagonal) unless the reach is fixed or the step has a target point; a
+// one-cell unit with flag bit 2, 3 or 10 steps √2 farther and higher.
+unit_step_t unit_step(float distance, float height, float reach, std::int32_t size,
+                      std::uint32_t unit_flags, bool fixed_reach, bool has_target,
+                      std::int32_t user_dir);
 
 // The step of a row type; null for a type that makes none.
 std::shared_ptr<part_t> make_step(std::int32_t type, row_args_t& args);
