@@ -78,12 +78,8 @@ struct driver_requests_t {
     core::script_requests_t* script_events = nullptr;
 };
 
-// The record of `system`; made empty when the system made none (a battle
-// built without its constructor's set-up).
+// The record of `system`, which the system makes with its event queue and
+// keeps for its life.
 driver_requests_t& driver_requests(const system_t& system);
-// The system's constructor makes its record with its event queue; its
-// destructor drops it.
-void open_driver_requests(const system_t& system, core::script_requests_t& events);
-void close_driver_requests(const system_t& system);
 
 }  // namespace vessik::battle

@@ -44,7 +44,8 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
       mp_regenerated(mp_raised),
       init_flag(init_flag) {
     restart_log_sequence();
-    open_driver_requests(*this, events_);
+    driver_requests_ = std::make_unique<driver_requests_t>();
+    driver_requests_->script_events = &events_;
     if (lua_State* state = host_state()) lua_gc(state, LUA_GCCOLLECT, 0);
     interface_ = Interface::make_interface({.advancers = &advancers(),
                                             .events = &events_,
@@ -88,7 +89,6 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
 
 system_t::~system_t() {
     if (act::battle_events() == &events_) act::set_battle_events(nullptr);
-    close_driver_requests(*this);
     // The scene's resources stay with the script until _BTL_Release. The
     // host's current state is asked now: the battle can outlive the state
     // it was made under.

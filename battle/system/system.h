@@ -38,6 +38,7 @@
 namespace vessik::battle {
 
 class main_t;
+struct driver_requests_t;
 namespace unit {
 class player_unit_t;
 }
@@ -247,12 +248,17 @@ public:
     std::vector<std::shared_ptr<void>> load_accelerators;
 
 private:
+    friend driver_requests_t& driver_requests(const system_t& system);
+
     core::scene_3d_t scene_3d_;
     // The scenario-event queue, the battle's part as a scene with script
     // requests; the interface's event wait watches it.
     core::script_requests_t events_;
     stratum::layout_holder_t floor_holder_;
     std::shared_ptr<Interface::interface_t> interface_;
+    // The driver's queues, flags and timers (battle/system/driver_requests.h),
+    // made with the system; after the event queue, which it points to.
+    std::unique_ptr<driver_requests_t> driver_requests_;
 };
 
 // The static battle process object and its current system.
