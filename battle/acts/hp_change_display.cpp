@@ -5,6 +5,7 @@
 
 #include "battle/acts/act_hp_change.h"
 #include "battle/acts/act_orders.h"
+#include "battle/acts/hp_gauge_command.h"
 #include "battle/acts/motion_commands.h"
 #include "interface/aura/effect_presentation.h"
 #include "interface/commands/command_nodes.h"
@@ -38,21 +39,16 @@ driver::node_ptr push_actor_hp(Interface::interface_t& ui, const driver::node_pt
                                gameid::UNIT_ID unit, double hp, double hp_max,
                                std::int32_t footer_arg) {
     // The footer's own name; the argument picks the in-danger set.
-    Interface::command_t gauge =
-        Interface::actor_command(Interface::command_kind_t::hp_gauge, unit);
-    gauge.flag = footer_arg != 0;
-    gauge.reals = {hp, hp_max};
-    return ui.push(Interface::role_t::presentation, std::move(gauge), after);
+    return ui.push(Interface::role_t::presentation,
+                   hp_gauge_command(unit, hp, hp_max, footer_arg != 0), after);
 }
 
 driver::node_ptr push_footer(Interface::interface_t& ui, const driver::node_ptr& after,
                              gameid::UNIT_ID unit, const footer_value_t& footer) {
-    Interface::command_t gauge =
-        Interface::actor_command(Interface::command_kind_t::hp_gauge, unit);
-    gauge.text = footer.name.c_str();
-    gauge.flag = footer.flag != 0;
-    gauge.reals = {footer.hp, footer.hp_max};
-    return ui.push(Interface::role_t::presentation, std::move(gauge), after);
+    return ui.push(
+        Interface::role_t::presentation,
+        hp_gauge_command(unit, footer.hp, footer.hp_max, footer.flag != 0, footer.name.c_str()),
+        after);
 }
 
 driver::node_ptr push_condition_icons(Interface::interface_t& ui, const driver::node_ptr& after,

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "battle/acts/hp_gauge_command.h"
+
 namespace vessik::battle::act {
 
 driver::node_ptr same_place(const body_place_t& after) {
@@ -41,11 +43,7 @@ driver::node_ptr attach_actor_hp(Interface::interface_t& ui, const body_place_t&
                                  std::int32_t footer_arg) {
     // The footer's gauge: no name (the unit's own), the in-danger flag from
     // the emitter's argument.
-    Interface::command_t gauge =
-        Interface::actor_command(Interface::command_kind_t::hp_gauge, unit);
-    gauge.flag = footer_arg != 0;
-    gauge.reals = {hp, hp_max};
-    return attach(ui, after, std::move(gauge));
+    return attach(ui, after, hp_gauge_command(unit, hp, hp_max, footer_arg != 0));
 }
 
 namespace {

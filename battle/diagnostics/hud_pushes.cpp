@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/acts/hp_gauge_command.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "data/data_store.h"
@@ -35,11 +36,10 @@ node_ptr push_show_hp(system_t& system, double hp, double max_hp, const node_ptr
 }
 
 node_ptr push_actor_hp(system_t& system, const unit::unit_t& unit, const node_ptr& after) {
-    Interface::command_t made = command(command_kind_t::hp_gauge, unit.id());
-    made.text = unit.display_name();
-    made.flag = unit.is_in_danger();
-    made.reals = {std::min(unit.hp(), unit.max_hp()), unit.max_hp()};
-    return push(system, std::move(made), after);
+    return push(system,
+                act::hp_gauge_command(unit.id(), std::min(unit.hp(), unit.max_hp()), unit.max_hp(),
+                                      unit.is_in_danger(), unit.display_name()),
+                after);
 }
 
 node_ptr push_show_mp(system_t& system, const node_ptr& after) {

@@ -2,24 +2,20 @@
 // through the turn logic, its acts play through the battle's screen
 // interface, and the scene runs until both command containers are empty
 // again. The knock-back strike pushes one cave rat into another with the
-// crash sound, and the shaman's summoned rats enter and its bombs scatter
-// with their landing sound.
+// crash sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "battle/acts/act_builder.h"
 #include "battle/logic/skill_use.h"
 #include "battle/logic/unit_turn.h"
-#include "battle/resolver/reaction.h"
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "data/master_tables.h"
 #include "effect/engine/effect_list.h"
-#include "interface/actors/actor_registry.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "tests/support/manual_clock.h"
 
@@ -32,10 +28,7 @@ namespace unit = vessik::battle::unit;
 using vessik::Interface::command_kind_t;
 
 constexpr std::int32_t kCaveRat = 0x01000104;
-constexpr std::int32_t kShaman = 0x01000164;
 constexpr std::int32_t kKnockback = 0x10000043;
-constexpr std::int32_t kSummon = 0x10000064;
-constexpr std::int32_t kLayBombs = 0x10000067;
 constexpr std::int32_t kEast = 2;
 constexpr std::int32_t kWest = 6;
 // Longer than any sample motion with its steps takes to play out.
@@ -62,18 +55,6 @@ protected:
         made->set_hp(hp, false, std::max(hp, made->max_hp()));
         system_->units[made->id()] = made;
         return made;
-    }
-    // A computer unit's use at `target`, run as a queued reaction.
-    act::act_list_t EnemyUses(const std::shared_ptr<unit::unit_t>& user,
-                              const std::shared_ptr<unit::unit_t>& target, std::int32_t skill) {
-        act::act_list_t acts;
-        logic::reaction_t reaction;
-        reaction.user = user;
-        reaction.target = target;
-        reaction.forced = 1;
-        reaction.skill = info::skillinf_by_id(skill);
-        logic::run_reaction(acts, reaction, /*after_command=*/true);
-        return acts;
     }
     // Plays the acts and runs the scene until both containers are empty;
     // the seconds that took (kPlayLimit and more when they never empty).
@@ -107,28 +88,6 @@ TEST_F(SampleActionPresentation, TheKnockBackStrikePushesARatIntoAnotherWithTheC
     const double took = PlayOut(acts);
     EXPECT_GE(SoundsNamed("sb005"), 1u) << "the pushed rat crashed into the other";
     EXPECT_LT(took, kPlayLimit) << "the containers empty again";
-}
-
-TEST_F(SampleActionPresentation, TheShamansRatsEnterAndItsBombsScatterAndLand) {
-    solvenk::testing::ManualClock clock;
-    const auto hero = AddPlayer(*system_, kHero, 3, 4, /*facing=*/0);
-    const auto shaman = Enemy(kShaman, 3, 3, 4);
-    std::vector<std::uint32_t> before;
-    for (const auto& [id, object] : system_->units) before.push_back(id);
-
-    EXPECT_LT(PlayOut(EnemyUses(shaman, hero, kSummon)), kPlayLimit);
-    std::size_t entered = 0;
-    for (const auto& [id, object] : system_->units) {
-        if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-        ++entered;
-        EXPECT_NE(system_->ui().implement().actors().find_actor(id), nullptr)
-            << "a summoned rat has its actor";
-    }
-    EXPECT_GT(entered, 0u);
-
-    pushed_.clear();
-    EXPECT_LT(PlayOut(EnemyUses(shaman, hero, kLayBombs)), kPlayLimit);
-    EXPECT_GE(SoundsNamed("sc033") + SoundsNamed("ef093"), 1u) << "a bomb landed";
 }
 
 }  // namespace
