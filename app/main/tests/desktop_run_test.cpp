@@ -298,17 +298,22 @@ std::string ClearlyDifferentBounds(const solvenk::testing::ScreenPicture& a,
 bool WaitForTitleAtRest(const std::string& screen, Geometry& at,
                         solvenk::testing::ScreenPicture& rest) {
     if (!WaitUntil([] { return Logged("title: seen opening"); })) return false;
-    const auto built = std::chrono::steady_clock::now();
+    // The window stays where it is for two seconds too: a window manager
+    // may frame and move the top level a while after it shows.
+    auto placed = std::chrono::steady_clock::now();
     int frames = 0;
     return WaitUntil([&] {
+        const Geometry was = at;
         at = GeometryOf(screen);
+        if (at.x != was.x || at.y != was.y || at.width != was.width || at.height != was.height)
+            placed = std::chrono::steady_clock::now();
         solvenk::testing::ScreenPicture now =
             solvenk::testing::GrabScreen(at.x, at.y, at.width, at.height);
         frames += now.pixels != rest.pixels;
         rest = std::move(now);
         const std::set<std::uint32_t> colours(rest.pixels.begin(), rest.pixels.end());
         return at.width > 0 && colours.size() > 64 && frames >= 30 &&
-               std::chrono::steady_clock::now() - built >= std::chrono::seconds(2);
+               std::chrono::steady_clock::now() - placed >= std::chrono::seconds(2);
     });
 }
 
