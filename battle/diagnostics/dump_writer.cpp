@@ -23,8 +23,7 @@ void use_classic_numbers(std::ios_base& stream) {
     stream.imbue(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
 }
 
-dump_writer_t::dump_writer_t(dump_output_t output)
-    : output_(output ? std::move(output) : dump_output_t(&write_to_log)) {
+dump_writer_t::dump_writer_t(dump_sink_t sink) : sink_(sink) {
     use_classic_numbers(stream_);
 }
 
@@ -37,7 +36,10 @@ void dump_writer_t::end_line() {
 void dump_writer_t::flush() {
     std::string text = stream_.str();
     if (text.empty()) return;
-    output_(text);
+    if (sink_ == dump_sink_t::log)
+        write_to_log(text);
+    else
+        batches_.push_back(std::move(text));
     const std::locale locale = stream_.getloc();
     stream_.str({});
     stream_.clear();

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <ios>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vessik::battle::diagnostics {
 
@@ -17,13 +17,13 @@ namespace vessik::battle::diagnostics {
 // classic one: no digit grouping, '.' as the decimal point.
 void use_classic_numbers(std::ios_base& stream);
 
-// Where a batch of dump text goes; by default the log (log_write_narrow),
-// skipped while logging is off.
-using dump_output_t = std::function<void(const std::string& text)>;
+// Where the batches of dump text go: the log (log_write_narrow, skipped
+// while logging is off), or kept in the writer for its reader.
+enum class dump_sink_t { log, kept };
 
 class dump_writer_t {
 public:
-    explicit dump_writer_t(dump_output_t output = {});
+    explicit dump_writer_t(dump_sink_t sink = dump_sink_t::log);
 
     std::ostream& stream() { return stream_; }
     // Appends CR LF and starts a new line; hands the text on once the
@@ -34,13 +34,16 @@ public:
     void flush();
     // Characters of the current line so far.
     std::streamoff line_length();
+    // The batches handed on so far, when the writer keeps them.
+    const std::vector<std::string>& batches() const { return batches_; }
 
     static constexpr std::streamoff kBatchLimit = 16383;
 
 private:
     std::ostringstream stream_;
     std::streamoff line_start_ = 0;
-    dump_output_t output_;
+    dump_sink_t sink_;
+    std::vector<std::string> batches_;
 };
 
 // Appends a space and `text` (nothing for a null or empty text); a line that

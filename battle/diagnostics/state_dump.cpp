@@ -247,9 +247,13 @@ void write_object_line(std::ostream& stream, const unit::lower_t& object) {
     if (trap->ext) stream << " hide";
 }
 
-void dump_battle_state(system_t& system, dump_output_t output) {
+void dump_battle_state(system_t& system) {
+    dump_writer_t writer;
+    dump_battle_state(system, writer);
+}
+
+void dump_battle_state(system_t& system, dump_writer_t& writer) {
     floor_info_text(system, "@LOG");
-    dump_writer_t writer(std::move(output));
     separator(writer);
     write_items(writer, system);
     separator(writer);

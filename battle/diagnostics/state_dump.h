@@ -19,8 +19,9 @@ class lower_t;
 
 namespace vessik::battle::diagnostics {
 
-// Writes the dump; `output` receives the text batches (by default the log).
-void dump_battle_state(system_t& system, dump_output_t output = {});
+// Writes the dump through `writer`; the first form to the log.
+void dump_battle_state(system_t& system);
+void dump_battle_state(system_t& system, dump_writer_t& writer);
 
 // The dump's single lines, on a writer of their own (no line end).
 void write_unit_line(std::ostream& stream, const unit::unit_t& unit);

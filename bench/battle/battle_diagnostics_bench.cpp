@@ -65,12 +65,11 @@ void BM_StateDump100Units300Objects(benchmark::State& state) {
     std::size_t bytes = 0;
     std::size_t batches = 0;
     for (auto _ : state) {
+        diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+        diagnostics::dump_battle_state(*fixture.system, writer);
         bytes = 0;
-        batches = 0;
-        diagnostics::dump_battle_state(*fixture.system, [&](const std::string& text) {
-            bytes += text.size();
-            ++batches;
-        });
+        batches = writer.batches().size();
+        for (const std::string& text : writer.batches()) bytes += text.size();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["batches"] = static_cast<double>(batches);

@@ -61,8 +61,8 @@ TEST(NextDoubleUp, StepsToTheNeighbourAboveZeroOrTowardsZero) {
 }
 
 TEST(DumpWriter, LongListsWrapAfterTheWordThatPassed150Characters) {
-    std::vector<std::string> batches;
-    diagnostics::dump_writer_t writer([&](const std::string& text) { batches.push_back(text); });
+    diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+    const std::vector<std::string>& batches = writer.batches();
     const std::string word(49, 'w');  // 50 characters with its space
     for (int i = 0; i < 4; ++i) diagnostics::dump_append_word(writer, word.c_str());
     diagnostics::dump_append_word(writer, nullptr);
@@ -76,8 +76,8 @@ TEST(DumpWriter, LongListsWrapAfterTheWordThatPassed150Characters) {
 }
 
 TEST(DumpWriter, TextPast16383CharactersGoesOutInBatchesOfWholeLines) {
-    std::vector<std::string> batches;
-    diagnostics::dump_writer_t writer([&](const std::string& text) { batches.push_back(text); });
+    diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+    const std::vector<std::string>& batches = writer.batches();
     const std::string line(998, 'x');  // 1000 with its line end
     for (int i = 0; i < 40; ++i) {
         writer.stream() << line;
@@ -96,8 +96,8 @@ TEST(DumpWriter, TextPast16383CharactersGoesOutInBatchesOfWholeLines) {
 }
 
 TEST(DumpWriter, NumbersStayClassicAfterABatch) {
-    std::vector<std::string> batches;
-    diagnostics::dump_writer_t writer([&](const std::string& text) { batches.push_back(text); });
+    diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+    const std::vector<std::string>& batches = writer.batches();
     writer.stream() << std::string(16400, 'y');
     writer.end_line();
     writer.stream() << 1234567 << ' ' << 2.5;

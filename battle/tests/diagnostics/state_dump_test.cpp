@@ -153,8 +153,10 @@ TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
     AddPlayer(*system_, 10, 3, 2);
     system_->ui().implement().cockpit().add_log_line(7, basic_string_t<char>("a door opens", -1),
                                                      {});
+    diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+    diagnostics::dump_battle_state(*system_, writer);
     std::string text;
-    diagnostics::dump_battle_state(*system_, [&](const std::string& batch) { text += batch; });
+    for (const std::string& batch : writer.batches()) text += batch;
 
     EXPECT_EQ(text.rfind("-------------------------\r\n", 0), 0u) << text;
     const auto player = text.find(" Money:");
