@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "audio_input/direct_sound.h"
-#include "graphics/model_sounds.h"
+#include "graphics/device/model_sounds.h"
 
 namespace {
 

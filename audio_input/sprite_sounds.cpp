@@ -6,7 +6,7 @@
 
 #include "app/volume_scale.h"
 #include "audio_input/direct_sound.h"
-#include "graphics/sprite_file.h"
+#include "graphics/sprites/sprite_file.h"
 #include "vlib/path_table.h"
 
 namespace {

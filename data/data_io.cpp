@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/item_queries.h"
-#include "data/item_rules.h"
-#include "data/script_vars.h"
-#include "data/unit_record.h"
+#include "data/items/item_list.h"
+#include "data/items/item_queries.h"
+#include "data/items/item_rules.h"
+#include "data/records/unit_record.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::data {
 namespace {

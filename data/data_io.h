@@ -15,8 +15,8 @@
 #include "core/advance_info.h"
 #include "core/basic_string.h"
 #include "core/seam.h"
-#include "data/item.h"
-#include "data/skill_record.h"
+#include "data/items/item.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::core {
 class has_3d_t;

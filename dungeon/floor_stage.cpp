@@ -9,9 +9,9 @@
 #include "core/random_uniform_int.h"
 #include "dungeon/layout.h"
 #include "dungeon/room_tables.h"
-#include "graphics/field_environment.h"
-#include "graphics/field_map.h"
-#include "graphics/x_file_extend.h"
+#include "graphics/device/x_file_extend.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/field/field_map.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 

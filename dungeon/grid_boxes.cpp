@@ -5,8 +5,8 @@
 
 #include "core/pre_shared.h"
 #include "dungeon/overlay_cache.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "vlib/path_table.h"
 
 namespace vessik::stratum {

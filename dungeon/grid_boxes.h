@@ -13,7 +13,7 @@
 #include "core/node.h"
 #include "dungeon/grid_lines.h"
 #include "dungeon/layout.h"
-#include "graphics/file_texture.h"
+#include "graphics/device/file_texture.h"
 #include "platform/gpu/math.h"
 
 namespace vessik::stratum {

@@ -7,9 +7,9 @@
 #include "core/pre_shared.h"
 #include "dungeon/cell.h"
 #include "dungeon/overlay_cache.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::stratum {
 namespace {

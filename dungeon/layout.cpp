@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace vessik::stratum {
 

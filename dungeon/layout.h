@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/node.h"
-#include "data/field_record.h"
+#include "data/records/field_record.h"
 #include "dungeon/create_rogue_map.h"
 #include "dungeon/rogue_map.h"
 #include "dungeon/routes.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "dungeon/room_tables.h"
 
 namespace vessik::stratum {

@@ -1,7 +1,7 @@
 // A floor map's lifetime and the outside cell.
 #include "dungeon/rogue_map.h"
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace vessik::stratum {
 

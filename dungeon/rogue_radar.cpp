@@ -7,9 +7,9 @@
 
 #include "app/frame_hooks.h"
 #include "dungeon/rogue_map.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_log.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_log.h"
 
 namespace vessik::ROGUE {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "core/random_uniform_int.h"
-#include "data/field_record.h"
-#include "data/fld_typed_table.h"
-#include "data/room_record.h"
+#include "data/records/field_record.h"
+#include "data/records/fld_typed_table.h"
+#include "data/records/room_record.h"
 
 namespace vessik::stratum {
 

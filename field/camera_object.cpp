@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/field_environment.h"
+#include "graphics/field/field_environment.h"
 #include "platform/gpu/math.h"
 
 namespace ombrel {

@@ -10,9 +10,9 @@
 #include "effect/engine/effect_list.h"
 #include "field/camera_object.h"
 #include "field/figure_objects.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
-#include "graphics/field_environment.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/field/field_environment.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 

@@ -11,7 +11,7 @@
 #include "core/log.h"
 #include "core/process.h"
 #include "field/object_shadow.h"
-#include "graphics/field_environment.h"
+#include "graphics/field/field_environment.h"
 #include "script/lua_script.h"
 #include "script/script_value_list.h"
 

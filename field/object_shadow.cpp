@@ -2,8 +2,8 @@
 #include "field/object_shadow.h"
 
 #include "field/field_object.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
 

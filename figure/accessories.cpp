@@ -6,9 +6,9 @@
 #include "figure/locus.h"
 #include "figure/model_part.h"
 #include "figure/texture_patterns.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 #include "platform/win/code_page.h"
 
 namespace vessik::puppet {

@@ -5,9 +5,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "graphics/articulated_render.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/articulated/articulated_render.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::puppet {
 namespace {

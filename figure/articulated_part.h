@@ -10,7 +10,7 @@
 #include <string>
 
 #include "figure/holder.h"
-#include "graphics/articulated.h"
+#include "graphics/articulated/articulated.h"
 
 namespace vessik::puppet {
 

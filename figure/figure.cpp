@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "core/scene_core.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::puppet {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/node.h"
 #include "core/random_engine.h"
 #include "core/scene_core.h"
-#include "graphics/d3d_mesh.h"
+#include "graphics/device/d3d_mesh.h"
 
 namespace vessik::puppet {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "figure/holder.h"
 #include "figure/shared_texture.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "vlib/easing.h"
 #include "vlib/path_table.h"
 

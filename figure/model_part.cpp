@@ -8,12 +8,12 @@
 
 #include "app/settings_values.h"
 #include "figure/figure.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/field_map.h"
-#include "graphics/file_texture.h"
-#include "graphics/x_file_extend.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/file_texture.h"
+#include "graphics/device/x_file_extend.h"
+#include "graphics/field/field_map.h"
 #include "vlib/path_table.h"
 
 namespace vessik::puppet {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "figure/figure_extras.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/gpu/math.h"
 
 namespace vessik::puppet {

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 
 namespace vessik::puppet {
 

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "graphics/device_state_records.h"
-#include "graphics/sprite_player.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/sprite_player.h"
 
 namespace vessik::puppet {
 namespace {

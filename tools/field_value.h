@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/record_field.h"
+#include "data/records/record_field.h"
 
 namespace tools {
 

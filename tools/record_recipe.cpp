@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/record_schemas.h"
+#include "data/records/record_schemas.h"
 #include "tools/field_value.h"
 #include "tools/fld_writer.h"
 #include "tools/recipe_lines.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "app/frame_hooks.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
 #include "ui/critical_section.h"
 #include "ui/frame_resources.h"
 

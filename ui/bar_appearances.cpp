@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
 #include "ui/frame_resources.h"
 
 namespace menu2 {

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "app/frame_hooks.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_log.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_log.h"
+#include "graphics/device/device_state_records.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
 #include "ui/widget_base.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/rounding.h"
-#include "graphics/balloon.h"
+#include "graphics/sprites/balloon.h"
 #include "ui/appearance.h"
 #include "ui/device_guards.h"
 #include "ui/menu_widget.h"

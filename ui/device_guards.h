@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 #include "platform/gpu/types.h"
 
 namespace menu2 {

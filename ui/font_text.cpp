@@ -10,8 +10,8 @@
 #include "app/frame_hooks.h"
 #include "core/draw_state.h"
 #include "core/rounding.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_user_icon.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_user_icon.h"
 #include "ui/make_font.h"
 
 namespace vessik::widget {

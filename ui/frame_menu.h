@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "platform/gpu/types.h"
 #include "ui/bokeh.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/log.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/settings_values.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/text/d3d_font.h"
 #include "ui/critical_section.h"
 #include "ui/device_guards.h"
 #include "ui/make_font.h"

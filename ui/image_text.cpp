@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/rounding.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 
 namespace vessik::widget {
 namespace {

@@ -3,8 +3,8 @@
 #include <strings.h>
 #include <cmath>
 
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
 #include "vlib/path_table.h"
 
 namespace vessik::widget {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/node.h"
-#include "data/image_records.h"
-#include "graphics/file_texture.h"
-#include "graphics/font_user_icon.h"
+#include "data/records/image_records.h"
+#include "graphics/device/file_texture.h"
+#include "graphics/text/font_user_icon.h"
 #include "ui/widget_base.h"
 
 namespace vessik::widget {

@@ -1,7 +1,7 @@
 #include "ui/line_segment.h"
 
 #include "core/rounding.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace vessik::widget {
 

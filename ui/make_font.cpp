@@ -6,8 +6,8 @@
 
 #include "app/frame_hooks.h"
 #include "core/dpi.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
 
 namespace menu2 {
 namespace {

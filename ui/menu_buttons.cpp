@@ -8,8 +8,8 @@
 #include "core/cursor_manager.h"
 #include "core/elapsed_clock.h"
 #include "core/input_device.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
 
 namespace vessik::widget::menu {
 

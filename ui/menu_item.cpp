@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/balloon.h"
-#include "graphics/d3d_font.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/font_preset.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/sprites/balloon.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
 #include "platform/win/code_page.h"
 
 namespace menu2 {

@@ -7,8 +7,8 @@
 
 #include "app/frame_hooks.h"
 #include "core/input_device.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_user_icon.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_user_icon.h"
 #include "ui/critical_section.h"
 #include "ui/device_guards.h"
 #include "ui/make_font.h"

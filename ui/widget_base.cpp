@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/rounding.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace vessik::widget {
 

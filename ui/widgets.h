@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/balloon.h"
+#include "graphics/sprites/balloon.h"
 #include "ui/base_container.h"
 #include "ui/widget.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "graphics/d3d_application.h"
-#include "graphics/overlay_font.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/text/overlay_font.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
 #include "platform/win/hresult.h"

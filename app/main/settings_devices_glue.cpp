@@ -2,8 +2,8 @@
 
 #include "app/settings_devices.h"
 #include "audio_input/direct_sound.h"
-#include "graphics/d3d_application.h"
-#include "graphics/file_data_cache.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/file_data_cache.h"
 #include "platform/gpu/types.h"
 #include "platform/sound/device.h"
 

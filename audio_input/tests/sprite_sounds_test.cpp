@@ -3,7 +3,7 @@
 
 #include "audio_fixture.h"
 #include "audio_input/direct_sound.h"
-#include "graphics/sprite_file.h"
+#include "graphics/sprites/sprite_file.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "battle/resolver/action_streams.h"
 #include "battle/resolver/value_changes.h"
 #include "battle/units/object_names.h"
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/item_labels.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
+#include "data/items/item.h"
+#include "data/items/item_labels.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -20,9 +20,9 @@
 #include "battle/units/object_names.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_creation.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

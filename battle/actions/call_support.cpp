@@ -8,9 +8,9 @@
 #include "battle/system/enemy_spawning.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_creation.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/resolver/logic_action.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "data/capture_record.h"
+#include "data/records/capture_record.h"
 
 namespace vessik::battle::logic {
 

@@ -23,12 +23,12 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_creation.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
-#include "data/timed_passives.h"
-#include "data/unit_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/rules/timed_passives.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

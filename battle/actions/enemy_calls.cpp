@@ -19,10 +19,10 @@
 #include "battle/system/enemy_spawning.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_ai.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -23,9 +23,9 @@
 #include "battle/units/unit_object.h"
 #include "battle/view/logic_zone.h"
 #include "core/text_conversion.h"
-#include "data/data_store.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

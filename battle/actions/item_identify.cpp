@@ -1,9 +1,9 @@
 // Identification of the party's belongings by item id.
 #include "battle/actions/item_identify.h"
 
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/script_vars.h"
+#include "data/items/item.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 

@@ -5,9 +5,9 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

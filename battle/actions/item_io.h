@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "data/item.h"
-#include "data/skill_record.h"
+#include "data/items/item.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 

@@ -21,12 +21,12 @@
 #include "battle/units/floor_items.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_controllers.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/item_list.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_list.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -17,7 +17,7 @@
 #include "battle/units/registry_visits.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_object.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -10,9 +10,9 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
 #include "core/elapsed_clock.h"
-#include "data/item_labels.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/resolver/logic_action.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::battle {
 

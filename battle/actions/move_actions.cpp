@@ -21,7 +21,7 @@
 #include "battle/units/path_log.h"
 #include "battle/units/registry_visits.h"
 #include "battle/units/unit_object.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -13,8 +13,8 @@
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
 #include "dungeon/cell.h"
 #include "dungeon/layout.h"
 

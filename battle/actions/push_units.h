@@ -10,7 +10,7 @@
 #include <set>
 
 #include "battle/acts/act_unit.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::act {

@@ -12,7 +12,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_order.h"
-#include "data/floor_reserve.h"
+#include "data/save/floor_reserve.h"
 #include "interface/game_id.h"
 
 namespace vessik::battle {

@@ -8,9 +8,9 @@
 #include "battle/acts/act_suborders.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/floor_reserve.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/floor_reserve.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/floor_reserve.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/floor_reserve.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 namespace {

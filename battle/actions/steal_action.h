@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "battle/resolver/logic_action.h"
-#include "data/item.h"
-#include "data/unit_record.h"
+#include "data/items/item.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

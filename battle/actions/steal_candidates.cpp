@@ -3,9 +3,9 @@
 
 #include <unordered_set>
 
-#include "data/game_mode.h"
-#include "data/game_style.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_mode.h"
+#include "data/rules/game_style.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "data/random_picks.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 

@@ -23,9 +23,9 @@
 #include "battle/units/cell_search.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
-#include "data/master_tables.h"
-#include "data/param_store.h"
-#include "data/text_markup.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/rules/param_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

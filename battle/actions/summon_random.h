@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::unit {
 class unit_t;

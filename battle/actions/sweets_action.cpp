@@ -8,11 +8,11 @@
 #include "battle/logic/logic_log.h"
 #include "battle/resolver/action_streams.h"
 #include "battle/resolver/use_context.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

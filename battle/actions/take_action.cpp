@@ -15,10 +15,10 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_ai.h"
-#include "data/scaled_amount.h"
-#include "data/script_vars.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/scaled_amount.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

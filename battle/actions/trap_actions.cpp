@@ -18,10 +18,10 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/config.h"
-#include "data/param_store.h"
-#include "data/random_picks.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/rules/param_store.h"
+#include "data/rules/random_picks.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

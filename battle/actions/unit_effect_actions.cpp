@@ -12,10 +12,10 @@
 #include "battle/system/defeat_checks.h"
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"
-#include "data/script_vars.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -16,11 +16,11 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/valet_records.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -13,8 +13,8 @@
 #include "battle/acts/act_orders.h"
 #include "battle/resolver/logic_action.h"
 #include "battle/system/system.h"
-#include "data/dungeon_record.h"
-#include "data/table_queries.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle::logic {
 

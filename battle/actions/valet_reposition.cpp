@@ -18,7 +18,7 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -16,10 +16,10 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

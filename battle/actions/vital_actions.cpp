@@ -11,9 +11,9 @@
 #include "battle/resolver/action_services.h"
 #include "battle/resolver/value_changes.h"
 #include "battle/system/system.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/unit_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -27,8 +27,8 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_hold.h"
 #include "battle/units/unit_object.h"
-#include "data/random_picks.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

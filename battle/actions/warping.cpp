@@ -12,8 +12,8 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_hold.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 

@@ -19,8 +19,8 @@
 #include "battle/acts/act_order.h"
 #include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
-#include "data/held_record.h"
-#include "data/skill_record.h"
+#include "data/records/held_record.h"
+#include "data/records/skill_record.h"
 #include "interface/act_records.h"
 
 namespace vessik::battle {

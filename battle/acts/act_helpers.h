@@ -13,7 +13,7 @@
 #include "battle/acts/act_unit.h"
 #include "core/basic_string.h"
 #include "core/driver.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 #include "interface/act_records.h"
 

@@ -7,7 +7,7 @@
 #include "battle/acts/battle_events.h"
 #include "battle/acts/motion_commands.h"
 #include "core/script_requests.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "script/script_variables.h"
 
 namespace vessik::battle::act {

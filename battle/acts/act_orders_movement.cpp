@@ -15,7 +15,7 @@
 #include "battle/acts/order_attach.h"
 #include "battle/units/unit_object.h"
 #include "core/scene_core.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "interface/commands/implement.h"
 
 namespace vessik::battle::act {

@@ -7,7 +7,7 @@
 #include "battle/acts/act_orders.h"
 #include "battle/acts/order_attach.h"
 #include "battle/acts/tp_display.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "interface/actors/actor.h"
 #include "interface/aura/effect_presentation.h"
 #include "interface/commands/implement.h"

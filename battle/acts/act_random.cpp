@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/random_seed.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::act {
 

@@ -19,9 +19,9 @@
 
 #include "battle/units/unit_values.h"
 #include "core/driver.h"
-#include "data/held_record.h"
-#include "data/passive_table.h"
-#include "data/unit_record.h"
+#include "data/records/held_record.h"
+#include "data/records/passive_table.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 #include "interface/game_id.h"
 

@@ -15,8 +15,8 @@
 #include "battle/acts/action_objects.h"
 #include "battle/acts/motion_commands.h"
 #include "battle/acts/motion_table.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::act {

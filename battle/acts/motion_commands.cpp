@@ -12,7 +12,7 @@
 #include "battle/ai/range_cells.h"
 #include "figure/anime.h"
 #include "figure/figure.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_motion.h"
 #include "interface/actors/actor_registry.h"

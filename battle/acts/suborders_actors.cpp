@@ -10,7 +10,7 @@
 #include "battle/acts/hp_change_display.h"
 #include "battle/acts/motion_commands.h"
 #include "battle/acts/order_attach.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "interface/commands/command_nodes.h"
 
 namespace vessik::battle::act {

@@ -15,8 +15,8 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
+#include "data/records/master_tables.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -13,7 +13,7 @@
 #include "battle/ai/ai_restrictions.h"
 #include "battle/ai/ai_traits.h"
 #include "battle/system/seeding.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

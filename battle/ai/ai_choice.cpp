@@ -16,8 +16,8 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
+#include "data/records/master_tables.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -2,7 +2,7 @@
 #include "battle/ai/ai_evaluation.h"
 
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle {
 namespace {

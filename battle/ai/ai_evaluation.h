@@ -14,8 +14,8 @@
 
 #include "battle/units/unit_object.h"
 #include "core/seam.h"
-#include "data/skill_record.h"
-#include "data/table_queries.h"
+#include "data/records/skill_record.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle {
 namespace logic {

@@ -13,7 +13,7 @@
 #include "battle/units/skill_usability.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_object.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

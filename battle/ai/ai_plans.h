@@ -18,7 +18,7 @@
 #include "battle/ai/target_relations.h"
 #include "battle/resolver/target_computation.h"
 #include "battle/system/seeding.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/ai/unit_skill_list.h"
-#include "data/passive_record.h"
+#include "data/records/passive_record.h"
 
 namespace vessik::battle {
 class system_t;

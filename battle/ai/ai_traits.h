@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "battle/units/unit_object.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::logic {
 

@@ -17,7 +17,7 @@
 #include "battle/units/blocking_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_object.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -10,8 +10,8 @@
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
 #include "battle/view/logic_zone.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

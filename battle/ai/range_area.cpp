@@ -15,8 +15,8 @@
 #include "battle/logic/logic_cells.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "data/passive_table.h"
+#include "data/records/passive_table.h"
 
 namespace vessik::battle::logic {
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "data/data_store.h"
-#include "data/passive_record.h"
+#include "data/records/passive_record.h"
+#include "data/save/data_store.h"
 #include "vlib/doc_format.h"
 #include "vlib/doc_leaf.h"
 #include "vlib/doc_load.h"

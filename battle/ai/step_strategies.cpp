@@ -11,10 +11,10 @@
 #include "battle/units/cell_search.h"
 #include "battle/units/listener_walk.h"
 #include "battle/units/unit_object.h"
-#include "data/keyed_engines.h"
-#include "data/passive_record.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/records/passive_record.h"
+#include "data/rules/keyed_engines.h"
+#include "data/rules/random_picks.h"
+#include "data/save/script_vars.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

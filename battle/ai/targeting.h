@@ -9,7 +9,7 @@
 
 #include "battle/ai/range_shape.h"
 #include "battle/ai/target_relations.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::logic {

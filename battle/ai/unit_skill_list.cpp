@@ -3,7 +3,7 @@
 
 #include "battle/ai/range_area.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle::logic {
 

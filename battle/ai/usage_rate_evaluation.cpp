@@ -13,8 +13,8 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
-#include "data/param_store.h"
-#include "data/random_picks.h"
+#include "data/rules/param_store.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -22,11 +22,11 @@
 #include "battle/units/npc_unit.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/equipment_bonus.h"
-#include "data/item.h"
-#include "data/random_picks.h"
-#include "data/text_table.h"
+#include "data/items/equipment_bonus.h"
+#include "data/items/item.h"
+#include "data/records/text_table.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

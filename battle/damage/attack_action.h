@@ -15,10 +15,10 @@
 #include "battle/resolver/logic_action.h"
 #include "battle/units/stat_source.h"
 #include "battle/units/unit_object.h"
-#include "data/passive_queries.h"
-#include "data/passive_table.h"
-#include "data/skill_record.h"
-#include "data/unit_record.h"
+#include "data/records/passive_table.h"
+#include "data/records/skill_record.h"
+#include "data/records/unit_record.h"
+#include "data/rules/passive_queries.h"
 
 namespace vessik::data {
 struct item_t;

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "battle/units/unit_object.h"
-#include "data/passive_record.h"
-#include "data/skill_record.h"
+#include "data/records/passive_record.h"
+#include "data/records/skill_record.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::battle::logic {

@@ -17,12 +17,12 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_hold.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/resolver/logic_action.h"
-#include "data/condition_record.h"
+#include "data/records/condition_record.h"
 
 namespace vessik::battle::act {
 class unit_t;

@@ -22,8 +22,8 @@
 #include "battle/units/skill_usability.h"
 #include "battle/units/unit_object.h"
 #include "battle/units/valet_unit.h"
-#include "data/master_tables.h"
-#include "data/timed_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::logic {
 namespace {

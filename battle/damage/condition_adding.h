@@ -11,7 +11,7 @@
 #include "battle/logic/logic_condition_change.h"
 #include "battle/resolver/logic_action.h"
 #include "core/basic_string.h"
-#include "data/condition_record.h"
+#include "data/records/condition_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

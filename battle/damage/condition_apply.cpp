@@ -18,13 +18,13 @@
 #include "battle/resolver/logic_target_record.h"
 #include "battle/resolver/use_context.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/script_vars.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -12,8 +12,8 @@
 #include "battle/units/last_sources.h"
 #include "battle/units/unit_hold.h"
 #include "battle/units/unit_object.h"
-#include "data/game_style.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
+#include "data/rules/game_style.h"
 
 namespace vessik::battle::logic {
 namespace {

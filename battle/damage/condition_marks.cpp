@@ -9,7 +9,7 @@
 #include "battle/units/npc_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/valet_unit.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -16,7 +16,7 @@
 #include "battle/resolver/logic_target_record.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -19,8 +19,8 @@
 #include "battle/units/npc_unit.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_ai.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -18,13 +18,13 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/text_table.h"
-#include "data/unit_passives.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

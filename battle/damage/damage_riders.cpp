@@ -25,11 +25,11 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_ai.h"
 #include "core/rounding.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
-#include "data/timed_passives.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/random_picks.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::logic {
 namespace {

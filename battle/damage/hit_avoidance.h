@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "battle/resolver/logic_action.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::logic {
 

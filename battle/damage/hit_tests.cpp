@@ -7,12 +7,12 @@
 #include "battle/actions/capture_chance.h"
 #include "battle/resolver/action_streams.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/game_style.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "battle/resolver/logic_action.h"
-#include "data/capture_record.h"
-#include "data/unit_record.h"
+#include "data/records/capture_record.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle::logic {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/passive_record.h"
+#include "data/records/passive_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

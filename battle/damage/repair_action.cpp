@@ -15,9 +15,9 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/config.h"
-#include "data/passive_record.h"
-#include "data/random_picks.h"
+#include "data/records/passive_record.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

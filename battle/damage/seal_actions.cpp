@@ -17,13 +17,13 @@
 #include "battle/resolver/use_context.h"
 #include "battle/resolver/value_changes.h"
 #include "battle/units/object_names.h"
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/item_labels.h"
-#include "data/script_vars.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item.h"
+#include "data/items/item_labels.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -19,7 +19,7 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_creation.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 

@@ -7,8 +7,8 @@
 #include "battle/system/reference_floors.h"
 #include "battle/system/system.h"
 #include "core/log.h"
-#include "data/game_style.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/game_style.h"
 
 namespace vessik::battle::diagnostics {
 namespace {

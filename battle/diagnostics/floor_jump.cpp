@@ -11,10 +11,10 @@
 #include "core/debug_overlay.h"
 #include "core/log.h"
 #include "core/typed_word.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::diagnostics {
 namespace {

@@ -6,7 +6,7 @@
 #include "battle/acts/hp_gauge_command.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 

@@ -11,9 +11,9 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/valet_unit.h"
 #include "core/typed_word.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::diagnostics {
 namespace {

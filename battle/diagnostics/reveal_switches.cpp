@@ -7,7 +7,7 @@
 #include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "core/typed_word.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::diagnostics {
 namespace {

@@ -8,8 +8,8 @@
 #include "battle/logic/logic_condition_emitters.h"
 #include "battle/system/system.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::diagnostics {
 namespace {

@@ -8,8 +8,8 @@
 #include "battle/driver/battle_main.h"
 #include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/script_vars.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 

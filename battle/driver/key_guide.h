@@ -7,7 +7,7 @@
 
 #include "core/key_assignment.h"
 #include "core/skip_input.h"
-#include "data/key_config.h"
+#include "data/keys/key_config.h"
 
 namespace vessik::battle {
 

@@ -9,7 +9,7 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
 #include "core/text_conversion.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 

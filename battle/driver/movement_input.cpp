@@ -17,7 +17,7 @@
 #include "battle/units/spawn_cells.h"
 #include "core/input_device.h"
 #include "core/skip_input.h"
-#include "data/key_input.h"
+#include "data/keys/key_input.h"
 #include "platform/win/window_messages.h"
 
 namespace vessik::battle {

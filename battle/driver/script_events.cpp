@@ -10,9 +10,9 @@
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "core/script_requests.h"
-#include "data/data_store.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "script/script_variables.h"
 
 namespace vessik::battle {

@@ -8,9 +8,9 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
-#include "data/timed_passives.h"
+#include "data/rules/timed_passives.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -10,9 +10,9 @@
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"
 #include "battle/view/logic_scope.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/timed_passives.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -6,7 +6,7 @@
 #include "battle/damage/attack_action.h"
 #include "battle/resolver/logic_target_record.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle::logic {
 namespace {

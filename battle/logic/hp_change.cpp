@@ -18,8 +18,8 @@
 #include "battle/units/object_names.h"
 #include "battle/units/unit_ai.h"
 #include "core/rounding.h"
-#include "data/config.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle::logic {
 namespace {

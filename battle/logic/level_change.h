@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "battle/acts/act_orders.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle::unit {
 class unit_t;

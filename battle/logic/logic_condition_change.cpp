@@ -15,9 +15,9 @@
 #include "battle/units/unit_object.h"
 #include "battle/units/unit_view.h"
 #include "battle/view/logic_view_entries.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/acts/act_orders.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "interface/act_records.h"
 
 namespace vessik::battle::unit {

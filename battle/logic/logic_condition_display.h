@@ -9,7 +9,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_order.h"
-#include "data/condition_record.h"
+#include "data/records/condition_record.h"
 
 namespace vessik::battle::unit {
 class unit_t;

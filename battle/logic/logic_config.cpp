@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "data/config.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -17,13 +17,13 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/game_mode.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -14,7 +14,7 @@
 #include "battle/acts/act_order.h"
 #include "battle/logic/logic_condition_display.h"
 #include "battle/logic/logic_rewards.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

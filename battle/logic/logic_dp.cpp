@@ -14,10 +14,10 @@
 #include "battle/units/registry_visits.h"
 #include "battle/units/skill_usability.h"
 #include "battle/units/spawn_cells.h"
-#include "data/deviltry.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/deviltry.h"
 
 namespace vessik::battle::logic {
 namespace {

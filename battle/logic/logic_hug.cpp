@@ -7,8 +7,8 @@
 #include "battle/units/valet_unit.h"
 #include "battle/view/logic_view_entries.h"
 #include "battle/view/visibility_emission.h"
-#include "data/param_store.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/rules/param_store.h"
 
 namespace vessik::battle::logic {
 

@@ -8,7 +8,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_order.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::unit {
 class unit_t;

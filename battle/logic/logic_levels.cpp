@@ -10,8 +10,8 @@
 #include "battle/resolver/value_changes.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -13,7 +13,7 @@
 #include "battle/acts/act_order.h"
 #include "battle/acts/act_orders.h"
 #include "battle/acts/act_unit.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

@@ -3,7 +3,7 @@
 // total for one uniform real u (two draws), the first entry whose weight is
 // at least the remaining r wins, else r loses that weight; when rounding
 // runs past the end, the last entry wins. The 64-bit members of the family
-// are Xorshift::pick_weighted and pick_weighted_sum (data/random_picks.h),
+// are Xorshift::pick_weighted and pick_weighted_sum (data/rules/random_picks.h),
 // which walk alike; the 64-bit shuffle of ids is shuffle_forward
 // (battle/ai/ai_order.h).
 #pragma once
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/random_engine.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 

@@ -12,10 +12,10 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

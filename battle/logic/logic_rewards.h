@@ -8,7 +8,7 @@
 
 #include "battle/logic/logic_levels.h"
 #include "battle/units/floor_items.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::battle {
 class system_t;

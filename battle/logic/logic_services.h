@@ -13,8 +13,8 @@
 #include "battle/logic/logic_random.h"
 #include "core/basic_string.h"
 #include "core/random_engine.h"
-#include "data/condition_record.h"
-#include "data/skill_record.h"
+#include "data/records/condition_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

@@ -21,9 +21,9 @@
 #include "battle/units/valet_unit.h"
 #include "battle/view/logic_view_entries.h"
 #include "core/log.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/passive_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/passive_record.h"
+#include "data/save/data_store.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -30,11 +30,11 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_values.h"
 #include "battle/units/valet_unit.h"
-#include "data/config.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -26,11 +26,11 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/valet_unit.h"
-#include "data/condition_record.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/passive_record.h"
+#include "data/records/condition_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/passive_record.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -6,7 +6,7 @@
 #include "battle/resolver/use_context.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -23,11 +23,11 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/passive_record.h"
-#include "data/save_record.h"
-#include "data/script_vars.h"
+#include "data/records/passive_record.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::logic {
 namespace {

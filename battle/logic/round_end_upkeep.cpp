@@ -17,10 +17,10 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 

@@ -14,10 +14,10 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
 #include "battle/view/logic_view_entries.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/item_list.h"
-#include "data/passive_record.h"
+#include "data/items/item_list.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/passive_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

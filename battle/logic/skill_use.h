@@ -14,7 +14,7 @@
 #include "battle/acts/act_order.h"
 #include "battle/logic/turn_services.h"
 #include "battle/resolver/skill_resolver.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 

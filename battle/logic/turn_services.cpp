@@ -11,7 +11,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/skill_usability.h"
 #include "battle/view/logic_view_entries.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/acts/act_order.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -19,10 +19,10 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_ai.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/random_picks.h"
+#include "data/records/dungeon_record.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -33,8 +33,8 @@
 #include "battle/units/unit_object.h"
 #include "battle/units/unit_values.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

@@ -12,10 +12,10 @@
 #include "battle/resolver/use_context.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

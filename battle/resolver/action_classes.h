@@ -9,7 +9,7 @@
 
 #include "battle/damage/base_add_condition.h"
 #include "battle/resolver/logic_action.h"
-#include "data/passive_record.h"
+#include "data/records/passive_record.h"
 
 namespace vessik::battle::logic {
 

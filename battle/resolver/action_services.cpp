@@ -12,8 +12,8 @@
 #include "battle/units/listener_walk.h"
 #include "battle/units/npc_unit.h"
 #include "battle/units/unit_controllers.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 

@@ -18,7 +18,7 @@
 #include "battle/acts/act_suborders.h"
 #include "battle/acts/act_unit.h"
 #include "battle/units/unit_object.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 #include "interface/act_records.h"
 #include "interface/game_id.h"

@@ -1,8 +1,8 @@
 // The actions' streams of the dungeon record.
 #include "battle/resolver/action_streams.h"
 
-#include "data/data_store.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

@@ -5,8 +5,8 @@
 #include "battle/logic/logic_random.h"
 #include "battle/resolver/use_context.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "battle/resolver/skill_resolver.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 

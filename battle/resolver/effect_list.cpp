@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle::logic {
 namespace {

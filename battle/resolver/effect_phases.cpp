@@ -5,7 +5,7 @@
 #include "battle/acts/act_helpers.h"
 #include "battle/ai/ai_traits.h"
 #include "battle/units/unit_object.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -37,9 +37,9 @@
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
 #include "battle/view/visibility_emission.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/text_table.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -9,7 +9,7 @@
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_object.h"
-#include "data/item_labels.h"
+#include "data/items/item_labels.h"
 
 namespace vessik::battle::logic {
 namespace {

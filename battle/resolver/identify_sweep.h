@@ -9,7 +9,7 @@
 
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_order.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::battle {
 class system_t;

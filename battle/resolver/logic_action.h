@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "battle/resolver/logic_target_record.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "interface/game_id.h"
 
 namespace vessik::battle {

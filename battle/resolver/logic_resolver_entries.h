@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/basic_string.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle::unit {
 class unit_t;

@@ -13,8 +13,8 @@
 #include "battle/units/plan.h"
 #include "battle/units/unit_values.h"
 #include "core/basic_string.h"
-#include "data/passive_record.h"
-#include "data/unit_record.h"
+#include "data/records/passive_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

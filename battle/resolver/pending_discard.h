@@ -3,7 +3,7 @@
 // act order, which keeps it alive until the order plays to its moment.
 #pragma once
 
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

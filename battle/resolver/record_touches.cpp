@@ -1,9 +1,9 @@
 // What the battle changes directly in the saved game data (see the header).
 #include "battle/resolver/record_touches.h"
 
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

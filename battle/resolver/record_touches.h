@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle::logic {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "battle/logic/logic_random.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/random_picks.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

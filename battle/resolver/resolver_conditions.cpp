@@ -10,8 +10,8 @@
 #include "battle/resolver/logic_target_record.h"
 #include "battle/units/skill_usability.h"
 #include "battle/units/unit_object.h"
-#include "data/table_queries.h"
-#include "data/timed_passives.h"
+#include "data/records/table_queries.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/acts/act_action.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::logic {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

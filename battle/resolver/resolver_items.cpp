@@ -2,9 +2,9 @@
 #include "battle/resolver/resolver_items.h"
 
 #include "battle/resolver/use_context.h"
-#include "data/item.h"
-#include "data/item_list.h"
-#include "data/item_queries.h"
+#include "data/items/item.h"
+#include "data/items/item_list.h"
+#include "data/items/item_queries.h"
 
 namespace vessik::battle::logic {
 bool take_used_item(const use_context_t& use, data::item_list_t*& list,

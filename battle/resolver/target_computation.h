@@ -14,7 +14,7 @@
 #include "battle/ai/range_query.h"
 #include "battle/ai/range_shape.h"
 #include "battle/system/seeding.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::unit {

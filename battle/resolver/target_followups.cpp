@@ -25,9 +25,9 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

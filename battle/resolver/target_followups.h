@@ -14,7 +14,7 @@
 
 #include "battle/resolver/effect_phases.h"
 #include "battle/resolver/resolver_defeat.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 struct use_context_t;

@@ -7,9 +7,9 @@
 #include "battle/system/system.h"
 #include "battle/units/floor_items.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "battle/units/cell_search.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::battle {
 class system_t;

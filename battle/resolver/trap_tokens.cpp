@@ -6,7 +6,7 @@
 #include "battle/units/floor_objects.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

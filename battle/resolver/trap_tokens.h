@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/resolver/logic_action.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle::logic {

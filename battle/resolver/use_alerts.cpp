@@ -21,8 +21,8 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

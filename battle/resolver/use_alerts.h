@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "battle/acts/act_action.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

@@ -8,8 +8,8 @@
 #include "battle/logic/logic_log.h"
 #include "battle/resolver/logic_target_record.h"
 #include "battle/units/object_names.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 

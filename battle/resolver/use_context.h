@@ -24,8 +24,8 @@
 
 #include "battle/acts/act_order.h"
 #include "battle/units/stat_source.h"
-#include "data/item.h"
-#include "data/skill_record.h"
+#include "data/items/item.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle::unit {
 class lower_t;

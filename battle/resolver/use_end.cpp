@@ -15,8 +15,8 @@
 #include "battle/system/system.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 namespace {

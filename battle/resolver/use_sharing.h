@@ -6,7 +6,7 @@
 #pragma once
 
 #include "battle/resolver/logic_action.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

@@ -9,10 +9,10 @@
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/items/item_list.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

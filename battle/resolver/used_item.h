@@ -3,7 +3,7 @@
 // from the floor.
 #pragma once
 
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

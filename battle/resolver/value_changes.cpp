@@ -9,8 +9,8 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_object.h"
 #include "core/rounding.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle::logic {
 namespace {

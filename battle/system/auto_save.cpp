@@ -3,8 +3,8 @@
 #include "battle/system/floor_queries.h"
 #include "battle/system/save_services.h"
 #include "battle/system/system.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

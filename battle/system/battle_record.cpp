@@ -3,7 +3,7 @@
 
 #include "battle/system/object_records.h"
 #include "battle/system/system.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "interface/commands/implement.h"
 #include "vlib/doc_reader.h"
 

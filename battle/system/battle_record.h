@@ -6,7 +6,7 @@
 #pragma once
 
 #include "battle/system/floor_records.h"
-#include "data/save_packer.h"
+#include "data/save/save_packer.h"
 #include "vlib/doc_node.h"
 
 namespace vessik::battle {

@@ -11,9 +11,9 @@
 #include "battle/system/player_setup.h"
 #include "battle/system/system.h"
 #include "data/camp_switch.h"
-#include "data/data_store.h"
-#include "data/deviltry.h"
-#include "data/item_ops.h"
+#include "data/items/item_ops.h"
+#include "data/rules/deviltry.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

@@ -3,8 +3,8 @@
 // release of the battle.
 #pragma once
 
-#include "data/data_store.h"
-#include "data/game_data_reset.h"
+#include "data/save/data_store.h"
+#include "data/save/game_data_reset.h"
 
 namespace vessik::battle {
 

@@ -3,7 +3,7 @@
 
 #include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
 
 namespace vessik::battle {
 

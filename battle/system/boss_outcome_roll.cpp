@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/band_ratio.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle::logic {
 namespace {

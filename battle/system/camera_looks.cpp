@@ -13,7 +13,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "core/skip_input.h"
-#include "graphics/field_camera.h"
+#include "graphics/field/field_camera.h"
 
 namespace vessik::battle {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/system/seeding.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle {
 

@@ -10,11 +10,11 @@
 #include "battle/units/status_mark.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_creation.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

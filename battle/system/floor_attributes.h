@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "data/difficulty_record.h"
+#include "data/records/difficulty_record.h"
 
 namespace vessik::battle {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "battle/system/system.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/game_style.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "data/floor_record.h"
+#include "data/records/floor_record.h"
 
 namespace vessik::battle {
 

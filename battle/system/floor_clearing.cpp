@@ -10,8 +10,8 @@
 #include "battle/acts/presentation_builders.h"
 #include "battle/logic/logic_defeat.h"
 #include "battle/system/system.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace vessik::battle::logic {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/field_record.h"
-#include "data/floor_record.h"
+#include "data/records/field_record.h"
+#include "data/records/floor_record.h"
 
 namespace vessik::battle {
 

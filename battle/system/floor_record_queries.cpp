@@ -3,8 +3,8 @@
 
 #include "battle/system/floor_records.h"
 #include "battle/system/system.h"
-#include "data/master_tables.h"
-#include "data/table_queries.h"
+#include "data/records/master_tables.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::battle {
 

@@ -2,9 +2,9 @@
 #include "battle/system/floor_records.h"
 
 #include "battle/system/floor_queries.h"
-#include "data/data_store.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/basic_string.h"
-#include "data/difficulty_record.h"
-#include "data/floor_record.h"
+#include "data/records/difficulty_record.h"
+#include "data/records/floor_record.h"
 
 namespace vessik::battle {
 

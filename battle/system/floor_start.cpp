@@ -15,12 +15,12 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "core/text_conversion.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

@@ -11,10 +11,10 @@
 #include "battle/system/system.h"
 #include "battle/units/floor_items.h"
 #include "battle/units/spawn_cells.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_mode.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "data/item.h"
-#include "data/unit_record.h"
+#include "data/items/item.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle {
 

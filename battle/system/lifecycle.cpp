@@ -13,10 +13,10 @@
 #include "battle/system/system.h"
 #include "core/log.h"
 #include "core/pre_shared.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/script_vars.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "script/lua_script.h"
 
 namespace vessik::battle {

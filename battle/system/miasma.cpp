@@ -4,9 +4,9 @@
 
 #include "battle/system/log_command.h"
 #include "battle/system/system.h"
-#include "data/config.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle {
 namespace {

@@ -9,7 +9,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_hold.h"
 #include "battle/units/valet_unit.h"
-#include "data/save_record.h"
+#include "data/save/save_record.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::battle {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "data/save_packer.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
+#include "data/save/save_packer.h"
 #include "vlib/doc_node.h"
 
 namespace vessik::battle {

@@ -10,10 +10,10 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_view.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/timed_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/timed_passives.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

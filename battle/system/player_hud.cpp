@@ -7,7 +7,7 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

@@ -20,9 +20,9 @@
 #include "battle/view/logic_view_entries.h"
 #include "core/log.h"
 #include "data/camp_switch.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "battle/system/floor_records.h"
 #include "battle/system/system.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle {
 namespace {

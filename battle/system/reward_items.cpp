@@ -14,12 +14,12 @@
 #include "battle/system/system.h"
 #include "battle/units/cell_search.h"
 #include "battle/units/floor_items.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_mode.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "dungeon/script_cell.h"
 
 namespace vessik::battle {

@@ -4,8 +4,8 @@
 #include <bit>
 #include <utility>
 
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle {
 namespace {

@@ -7,8 +7,8 @@
 #include "battle/units/floor_items.h"
 #include "battle/units/held_items.h"
 #include "battle/units/spawn_cells.h"
-#include "data/item_selection.h"
-#include "data/master_tables.h"
+#include "data/items/item_selection.h"
+#include "data/records/master_tables.h"
 #include "dungeon/grid.h"
 #include "dungeon/script_cell.h"
 

@@ -1,5 +1,5 @@
 // The bodies of the script functions that hand the scripts' selected item
-// (data/item_selection.h) to the battle: laid on the floor, or given to an
+// (data/items/item_selection.h) to the battle: laid on the floor, or given to an
 // enemy to carry. Without a battle or a selected item each answers false.
 #pragma once
 

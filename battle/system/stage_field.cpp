@@ -3,7 +3,7 @@
 
 #include "battle/system/system.h"
 #include "dungeon/floor_stage.h"
-#include "graphics/field_map.h"
+#include "graphics/field/field_map.h"
 
 namespace vessik::battle {
 

@@ -30,9 +30,9 @@
 #include "core/process_owner.h"
 #include "core/scene_core.h"
 #include "core/script_requests.h"
-#include "data/difficulty_record.h"
+#include "data/records/difficulty_record.h"
 #include "dungeon/layout_holder.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/commands/interface.h"
 
 namespace vessik::battle {

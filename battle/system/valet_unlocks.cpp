@@ -8,9 +8,9 @@
 #include "battle/system/log_command.h"
 #include "battle/system/system.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::battle {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/deviltry.h"
+#include "data/rules/deviltry.h"
 
 namespace vessik::battle {
 

@@ -9,7 +9,7 @@
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/npc_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace battle_test {
 

@@ -14,7 +14,7 @@
 #include "battle/acts/act_unit.h"
 #include "battle/resolver/logic_action.h"
 #include "battle/units/unit_object.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace battle_test {
 

@@ -20,9 +20,9 @@
 #include "battle/tests/range_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/condition_record.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
+#include "data/records/condition_record.h"
+#include "data/records/master_tables.h"
+#include "data/rules/unit_passives.h"
 
 namespace battle_test {
 

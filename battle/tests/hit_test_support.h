@@ -17,9 +17,9 @@
 
 #include "battle/resolver/logic_action.h"
 #include "battle/tests/ai_choice_test_support.h"
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/master_tables.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace battle_test {
 

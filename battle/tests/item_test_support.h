@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "data/item.h"
-#include "data/master_tables.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
 
 namespace battle_test {
 

@@ -10,7 +10,7 @@
 
 #include "battle/tests/act_test_support.h"
 #include "battle/units/player_unit.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "tools/doc_json_reader.h"
 
 namespace battle_test {

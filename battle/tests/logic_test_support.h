@@ -22,7 +22,7 @@
 #include "battle/tests/act_test_support.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/random_engine.h"
-#include "data/difficulty_record.h"
+#include "data/records/difficulty_record.h"
 #include "dungeon/grid.h"
 
 namespace battle_test {

@@ -9,9 +9,9 @@
 
 #include "battle/tests/battle_test_support.h"
 #include "battle/units/player_unit.h"
-#include "data/config.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
 
 namespace battle_test {
 

@@ -13,7 +13,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/range_test_support.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace battle_test {
 

@@ -24,7 +24,7 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "tests/support/build_paths.h"
 
 namespace battle_test {

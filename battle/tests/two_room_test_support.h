@@ -12,7 +12,7 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace battle_test {
 

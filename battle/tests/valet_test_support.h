@@ -13,8 +13,8 @@
 #include "battle/resolver/use_context.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
 
 namespace battle_test {
 

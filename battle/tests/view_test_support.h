@@ -16,8 +16,8 @@
 #include "battle/units/npc_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace battle_test {
 

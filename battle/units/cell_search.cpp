@@ -11,7 +11,7 @@
 #include "battle/logic/logic_cells.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle {
 namespace {

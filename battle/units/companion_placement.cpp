@@ -8,8 +8,8 @@
 #include "battle/units/unit_view.h"
 #include "battle/units/valet_order.h"
 #include "battle/units/valet_unit.h"
-#include "data/master_tables.h"
-#include "data/timed_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle {
 

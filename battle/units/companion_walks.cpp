@@ -2,7 +2,7 @@
 #include "battle/units/companion_walks.h"
 
 #include "battle/units/listener_walk.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

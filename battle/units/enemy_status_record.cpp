@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "data/save_packer.h"
-#include "data/save_record.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
+#include "data/save/save_packer.h"
+#include "data/save/save_record.h"
 #include "vlib/doc_reader.h"
 
 namespace vessik::battle::unit {

@@ -10,9 +10,9 @@
 #include <deque>
 #include <vector>
 
-#include "data/item.h"
-#include "data/table_queries.h"
-#include "data/timed_passives.h"
+#include "data/items/item.h"
+#include "data/records/table_queries.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::unit {
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "battle/units/held_items.h"
-#include "data/config.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
-#include "data/unit_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/random_picks.h"
+#include "data/rules/unit_passives.h"
 
 namespace vessik::battle::unit {
 namespace {

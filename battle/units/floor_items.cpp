@@ -3,8 +3,8 @@
 
 #include "battle/system/system.h"
 #include "battle/units/unit_view.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "battle/units/unit_object.h"
 #include "core/driver.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::battle {
 

@@ -17,9 +17,9 @@
 #include "battle/units/unit_creation.h"
 #include "battle/units/unit_view.h"
 #include "core/log.h"
-#include "data/game_mode.h"
-#include "data/master_tables.h"
-#include "data/random_picks.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_mode.h"
+#include "data/rules/random_picks.h"
 #include "dungeon/script_cell.h"
 
 namespace vessik::battle {

@@ -2,7 +2,7 @@
 // and the scripts' hand-over of an item share.
 #pragma once
 
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle::unit {
 

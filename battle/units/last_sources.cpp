@@ -3,9 +3,9 @@
 
 #include "battle/damage/condition_adding.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/unit_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 namespace {

@@ -2,7 +2,7 @@
 #include "battle/units/object_names.h"
 
 #include "battle/units/unit_object.h"
-#include "data/item_labels.h"
+#include "data/items/item_labels.h"
 
 namespace vessik::battle::unit {
 namespace {

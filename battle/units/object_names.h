@@ -2,7 +2,7 @@
 // colour of what it names.
 #pragma once
 
-#include "data/text_markup.h"
+#include "data/records/text_markup.h"
 
 namespace vessik::battle::unit {
 

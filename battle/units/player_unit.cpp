@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "battle/system/system.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/deviltry.h"
-#include "data/equipment_bonus.h"
-#include "data/passive_queries.h"
-#include "data/passive_record.h"
-#include "data/script_vars.h"
-#include "data/unit_passives.h"
+#include "data/items/equipment_bonus.h"
+#include "data/records/passive_record.h"
+#include "data/rules/config.h"
+#include "data/rules/deviltry.h"
+#include "data/rules/passive_queries.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::battle::unit {
 namespace {

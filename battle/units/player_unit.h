@@ -11,9 +11,9 @@
 #include <set>
 
 #include "battle/units/unit_object.h"
-#include "data/difficulty_record.h"
-#include "data/table_queries.h"
-#include "data/timed_passives.h"
+#include "data/records/difficulty_record.h"
+#include "data/records/table_queries.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::unit {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "data/fld_typed_table.h"
-#include "data/skill_record.h"
+#include "data/records/fld_typed_table.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::battle {
 class system_t;

@@ -7,7 +7,7 @@
 #include "battle/system/system.h"
 #include "battle/units/cell_search.h"
 #include "battle/units/player_unit.h"
-#include "data/random_picks.h"
+#include "data/rules/random_picks.h"
 
 namespace vessik::battle {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace vessik::battle {

@@ -6,7 +6,7 @@
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::battle {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/layout.h"
 
 namespace vessik::battle::logic {

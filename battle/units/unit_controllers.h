@@ -24,8 +24,8 @@
 #include "battle/system/boss_outcome_roll.h"
 #include "battle/system/seeding.h"
 #include "battle/view/view_bookkeeping.h"
-#include "data/save_packer.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
+#include "data/save/save_packer.h"
 #include "dungeon/grid.h"
 #include "vlib/doc_node.h"
 

@@ -10,8 +10,8 @@
 #include "battle/units/floor_objects.h"
 #include "battle/units/unit_view.h"
 #include "core/log.h"
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle {
 namespace {

@@ -10,7 +10,7 @@
 #include "battle/system/seeding.h"
 #include "battle/units/enemy_unit.h"
 #include "core/driver.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle {
 

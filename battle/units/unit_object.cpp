@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "battle/system/system.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "platform/win/clock.h"
 
 namespace vessik::battle::unit {

@@ -18,11 +18,11 @@
 #include "battle/system/seeding.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_values.h"
-#include "data/append_conditions.h"
-#include "data/held_record.h"
-#include "data/item.h"
-#include "data/table_queries.h"
-#include "data/unit_record.h"
+#include "data/items/append_conditions.h"
+#include "data/items/item.h"
+#include "data/records/held_record.h"
+#include "data/records/table_queries.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::battle {
 class system_t;

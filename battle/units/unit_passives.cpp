@@ -5,8 +5,8 @@
 
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/unit_passives.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -13,7 +13,7 @@
 #include "battle/acts/act_action.h"
 #include "battle/acts/act_order.h"
 #include "battle/units/unit_object.h"
-#include "data/floor_reserve.h"
+#include "data/save/floor_reserve.h"
 #include "dungeon/grid.h"
 #include "interface/game_id.h"
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/held_record.h"
-#include "data/passive_table.h"
-#include "data/skill_record.h"
-#include "data/timed_passives.h"
+#include "data/records/held_record.h"
+#include "data/records/passive_table.h"
+#include "data/records/skill_record.h"
+#include "data/rules/timed_passives.h"
 
 namespace vessik::battle::unit {
 

@@ -11,8 +11,8 @@
 #include "battle/units/valet_unit.h"
 #include "battle/view/logic_view_entries.h"
 #include "battle/view/target_scans.h"
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 
 namespace vessik::battle {
 namespace {

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "battle/system/system.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/unit_passives.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::unit {
 namespace {

@@ -6,10 +6,10 @@
 #include "battle/acts/act_orders.h"
 #include "battle/logic/logic_log.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

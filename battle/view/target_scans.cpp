@@ -7,8 +7,8 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/npc_unit.h"
 #include "battle/view/logic_view_entries.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

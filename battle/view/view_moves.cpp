@@ -17,8 +17,8 @@
 #include "battle/view/logic_view_entries.h"
 #include "battle/view/target_scans.h"
 #include "battle/view/visibility_emission.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle::logic {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/units/unit_controllers.h"
-#include "data/save_packer.h"
+#include "data/save/save_packer.h"
 #include "vlib/doc_reader.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "battle/units/enemy_unit.h"
 #include "bench/battle/bench_area_targets.h"
 #include "bench/battle/bench_battle_floor.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

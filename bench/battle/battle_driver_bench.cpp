@@ -18,7 +18,7 @@
 #include "bench/battle/bench_battle_floor.h"
 #include "core/advance_info.h"
 #include "core/input_info.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

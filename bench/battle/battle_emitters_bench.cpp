@@ -20,7 +20,7 @@
 #include "battle/units/player_unit.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/rogue_map.h"
 #include "tools/record_recipe.h"
 

@@ -14,7 +14,7 @@
 #include "battle/units/unit_object.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 #include "dungeon/layout.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "battle/units/enemy_unit.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
-#include "data/save_packer.h"
+#include "data/save/data_store.h"
+#include "data/save/save_packer.h"
 #include "tools/record_recipe.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/battle/bench_area_targets.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

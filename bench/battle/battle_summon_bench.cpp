@@ -20,7 +20,7 @@
 #include "battle/units/unit_object.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

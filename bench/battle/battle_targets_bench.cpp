@@ -18,7 +18,7 @@
 #include "battle/units/unit_object.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/layout.h"
 #include "platform/win/byte_order.h"
 #include "tools/doc_json_reader.h"

@@ -20,8 +20,8 @@
 #include "battle/units/unit_object.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace {
 

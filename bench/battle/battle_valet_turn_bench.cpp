@@ -18,7 +18,7 @@
 #include "battle/units/valet_unit.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/grid.h"
 
 namespace {

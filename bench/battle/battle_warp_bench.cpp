@@ -18,7 +18,7 @@
 #include "battle/units/unit_object.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/unit_record.h"
+#include "data/records/unit_record.h"
 #include "dungeon/grid.h"
 
 namespace {

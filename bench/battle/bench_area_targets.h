@@ -19,7 +19,7 @@
 #include "battle/system/system.h"
 #include "bench/battle/bench_battle_floor.h"
 #include "bench/battle/bench_npc_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 struct bench_area_targets_t {
     bench_battle_floor_t floor;

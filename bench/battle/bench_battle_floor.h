@@ -16,7 +16,7 @@
 #include "battle/units/unit_object.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/grid.h"
 #include "dungeon/layout.h"
 #include "platform/win/byte_order.h"

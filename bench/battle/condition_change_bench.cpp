@@ -12,8 +12,8 @@
 #include "battle/logic/logic_condition_emitters.h"
 #include "battle/units/npc_unit.h"
 #include "bench/support/data_folder.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
 #include "tools/doc_json_reader.h"
 #include "tools/record_recipe.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/support/data_folder.h"
-#include "data/data_store.h"
-#include "data/deviltry.h"
-#include "data/unit_passives.h"
+#include "data/rules/deviltry.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 #include "tools/fld_writer.h"
 

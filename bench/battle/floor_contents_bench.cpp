@@ -14,8 +14,8 @@
 #include "battle/system/system.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "dungeon/rogue_map.h"
 #include "tools/record_recipe.h"
 

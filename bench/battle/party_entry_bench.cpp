@@ -14,7 +14,7 @@
 #include "battle/units/unit_view.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "dungeon/rogue_map.h"
 #include "tools/record_recipe.h"
 

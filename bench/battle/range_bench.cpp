@@ -13,7 +13,7 @@
 #include "battle/system/system.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"
 

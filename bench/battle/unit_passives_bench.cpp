@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/passive_queries.h"
-#include "data/unit_passives.h"
+#include "data/rules/passive_queries.h"
+#include "data/rules/unit_passives.h"
 #include "platform/win/byte_order.h"
 
 namespace {

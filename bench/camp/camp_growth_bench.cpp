@@ -19,9 +19,9 @@
 #include "camp/facilities/facilitator.h"
 #include "camp/growth/growth_panel.h"
 #include "core/scene_core.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 #include "effect/engine/effect_list.h"
 
 namespace {

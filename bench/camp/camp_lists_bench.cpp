@@ -18,9 +18,9 @@
 #include "camp/nodes/menu_stack.h"
 #include "core/scene_core.h"
 #include "core/suicider.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "tools/doc_json_reader.h"
 #include "tools/record_recipe.h"
 

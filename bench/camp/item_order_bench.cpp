@@ -10,7 +10,7 @@
 
 #include "bench/support/allocation_count.h"
 #include "camp/lists/item_order.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 namespace {
 

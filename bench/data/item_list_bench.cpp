@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "platform/win/byte_order.h"
 
 namespace {

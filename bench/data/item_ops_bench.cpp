@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/support/lua_chunk.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/item_ops.h"
-#include "data/item_selection.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_ops.h"
+#include "data/items/item_selection.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 
 namespace {

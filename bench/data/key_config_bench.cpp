@@ -13,8 +13,8 @@
 #include "bench/support/paired_timing.h"
 #include "bench/support/temp_home.h"
 #include "core/input_device.h"
-#include "data/key_config.h"
-#include "data/key_config_file.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_config_file.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/support/allocation_count.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "platform/win/byte_order.h"
 
 namespace {

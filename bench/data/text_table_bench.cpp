@@ -11,7 +11,7 @@
 
 #include "bench/support/paired_timing.h"
 #include "core/log.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "vlib/doc_reader.h"
 #include "vlib/doc_writer.h"
 

@@ -21,7 +21,7 @@
 #include "effect/engine/effect_list.h"
 #include "effect/engine/effect_pass.h"
 #include "effect/engine/vertex_mgr.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "tools/png_encoder.h"
 
 inline void PrepareEffectScene(RecordingDeviceFolder& folder, const gpu::Vector3& eye,

@@ -17,11 +17,11 @@
 #include "bench/support/allocation_count.h"
 #include "bench/support/recording_device_folder.h"
 #include "core/log.h"
-#include "graphics/articulated.h"
-#include "graphics/articulated_render.h"
-#include "graphics/articulated_resources.h"
-#include "graphics/articulated_xml.h"
-#include "graphics/d3d_application.h"
+#include "graphics/articulated/articulated.h"
+#include "graphics/articulated/articulated_render.h"
+#include "graphics/articulated/articulated_resources.h"
+#include "graphics/articulated/articulated_xml.h"
+#include "graphics/device/d3d_application.h"
 #include "tests/support/build_paths.h"
 
 // Every allocation through the plain operator new is counted, so that a

@@ -9,9 +9,9 @@
 
 #include "bench/support/paired_timing.h"
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "platform/gpu/gl_baseline.h"
 #include "platform/gpu/recording_backend.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font_layout.h"
-#include "graphics/gdiplus_resources.h"
-#include "graphics/glyph_cache.h"
-#include "graphics/glyph_renderer.h"
+#include "graphics/text/font_layout.h"
+#include "graphics/text/gdiplus_resources.h"
+#include "graphics/text/glyph_cache.h"
+#include "graphics/text/glyph_renderer.h"
 
 namespace {
 

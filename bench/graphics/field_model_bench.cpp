@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/support/recording_device_folder.h"
-#include "graphics/d3d_application.h"
-#include "graphics/field_environment.h"
-#include "graphics/field_map.h"
-#include "graphics/field_model.h"
-#include "graphics/field_scene.h"
-#include "graphics/object_workers.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/object_workers.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_model.h"
+#include "graphics/field/field_scene.h"
 #include "platform/gpu/recording_backend.h"
 #include "tools/x_file_models.h"
 

@@ -17,11 +17,11 @@
 #include "field/field_objects.h"
 #include "field/figure_objects.h"
 #include "field/object_shadow.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/field_environment.h"
-#include "graphics/field_model.h"
-#include "graphics/object_workers.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/object_workers.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/field/field_model.h"
 #include "tools/x_file_models.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "bench/support/recording_device_folder.h"
 #include "figure/figure.h"
-#include "graphics/d3d_application.h"
-#include "graphics/scene_3d_layer.h"
-#include "graphics/sprite_player.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/scene_3d_layer.h"
+#include "graphics/sprites/sprite_player.h"
 #include "platform/gpu/image.h"
 #include "tools/doc_json_reader.h"
 #include "tools/sprite_writer.h"

@@ -13,8 +13,8 @@
 #include "bench/support/recording_device_folder.h"
 #include "figure/figure.h"
 #include "figure/round_shadow.h"
-#include "graphics/d3d_application.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "tools/x_file_models.h"
 
 namespace {

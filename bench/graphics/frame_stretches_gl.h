@@ -19,10 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/d3d_texture.h"
-#include "graphics/field_map.h"
-#include "graphics/field_pass_renderer.h"
-#include "graphics/field_shadow.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_pass_renderer.h"
+#include "graphics/field/field_shadow.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_baseline.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/recording_backend.h"
 

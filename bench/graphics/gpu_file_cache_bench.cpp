@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/support/temp_home.h"
-#include "graphics/file_data_cache.h"
+#include "graphics/device/file_data_cache.h"
 #include "platform/gpu/image.h"
 #include "platform/win/folders.h"
 

@@ -15,7 +15,7 @@
 #include "dungeon/grid_lines.h"
 #include "dungeon/layout.h"
 #include "dungeon/layout_holder.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

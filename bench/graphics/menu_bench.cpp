@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/bokeh.h"
 #include "ui/font_text.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_object.h"
-#include "graphics/object_workers.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/object_workers.h"
 #include "platform/gpu/d3dx_hierarchy.h"
 #include "platform/gpu/x_file.h"
 #include "platform/win/folders.h"

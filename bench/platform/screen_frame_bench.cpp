@@ -8,7 +8,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "bench/support/idle_frame_device.h"
-#include "graphics/plane_update.h"
+#include "graphics/device/plane_update.h"
 
 namespace {
 

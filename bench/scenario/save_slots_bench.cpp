@@ -14,7 +14,7 @@
 #include "bench/support/temp_home.h"
 #include "core/log.h"
 #include "core/product.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/image.h"
 #include "platform/win/folders.h"
 #include "scenario/saves/save_game.h"

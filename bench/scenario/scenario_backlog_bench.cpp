@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench/support/recording_device_folder.h"
-#include "graphics/d3d_font.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "scenario/messages/backlog.h"
 #include "scenario/messages/backlog_fonts.h"
 #include "scenario/messages/backlog_window.h"

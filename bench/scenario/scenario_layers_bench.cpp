@@ -11,7 +11,7 @@
 #include "app/screen_mode.h"
 #include "bench/support/allocation_count.h"
 #include "bench/support/recording_device_folder.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/layer_command.h"
 #include "scenario/layers/layer_player.h"
 #include "scenario/layers/scenario_layers.h"

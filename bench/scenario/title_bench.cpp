@@ -7,9 +7,9 @@
 
 #include "bench/support/allocation_count.h"
 #include "bench/support/recording_device_folder.h"
-#include "graphics/d3d_font.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "platform/gpu/device.h"
 #include "scenario/layers/scenario_layers.h"
 #include "scenario/title/staff_roll.h"

@@ -10,8 +10,8 @@
 
 #include "bench/support/temp_home.h"
 #include "core/product.h"
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 #include "platform/win/folders.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

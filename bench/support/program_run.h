@@ -23,7 +23,7 @@
 #include "bench/support/temp_home.h"
 #include "core/log.h"
 #include "core/registry_values.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/win/folders.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/sdl_event_feed.h"

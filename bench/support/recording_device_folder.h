@@ -12,7 +12,7 @@
 
 #include "bench/support/temp_home.h"
 #include "core/product.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/recording_backend.h"
 #include "platform/win/folders.h"
 #include "tools/doc_json_reader.h"

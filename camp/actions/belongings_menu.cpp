@@ -16,10 +16,10 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/item_labels.h"
-#include "data/item_queries.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_queries.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::camp {
 namespace {

@@ -2,7 +2,7 @@
 // with colour and bonus, as far as the player knows it.
 #pragma once
 
-#include "data/item_labels.h"
+#include "data/items/item_labels.h"
 
 namespace vessik::camp {
 

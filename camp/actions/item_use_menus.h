@@ -13,7 +13,7 @@
 #include <string>
 
 #include "camp/lists/packed_plugin.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::camp {
 

@@ -20,11 +20,11 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
 #include "data/data_io.h"
-#include "data/item_labels.h"
-#include "data/item_queries.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_queries.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::camp {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "camp/nodes/menu_node.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::camp {
 

@@ -3,7 +3,7 @@
 
 #include "camp/core/system.h"
 #include "data/data_io.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace vessik::camp {
 namespace {

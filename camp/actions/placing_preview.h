@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "camp/nodes/menu_node.h"
-#include "data/item.h"
+#include "data/items/item.h"
 
 namespace vessik::camp {
 

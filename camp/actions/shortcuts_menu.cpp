@@ -14,11 +14,11 @@
 #include "core/basic_string_ops.h"
 #include "core/regex.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

@@ -15,7 +15,7 @@
 #include "camp/lists/itemlike_data.h"
 #include "camp/lists/itemlike_plugin.h"
 #include "data/data_io.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::camp {
 

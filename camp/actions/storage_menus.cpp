@@ -10,8 +10,8 @@
 #include "camp/lists/row_colours.h"
 #include "core/rounding.h"
 #include "data/data_io.h"
-#include "data/item_labels.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

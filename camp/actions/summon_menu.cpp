@@ -7,8 +7,8 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "ui/widget.h"
 
 namespace vessik::camp {

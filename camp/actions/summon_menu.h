@@ -9,7 +9,7 @@
 
 #include "camp/lists/itemlike_data.h"
 #include "camp/lists/itemlike_plugin.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::camp {
 

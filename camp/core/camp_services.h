@@ -6,7 +6,7 @@
 
 #include "data/camp_switch.h"
 #include "data/data_io.h"
-#include "data/game_data_reset.h"
+#include "data/save/game_data_reset.h"
 
 namespace vessik::camp {
 

@@ -7,7 +7,7 @@
 #include "camp/core/scenario_links.h"
 #include "camp/nodes/node.h"
 #include "core/shell.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "vlib/path_table.h"

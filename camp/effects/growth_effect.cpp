@@ -11,17 +11,17 @@
 #include "camp/effects/solid_flash.h"
 #include "core/advance_info.h"
 #include "core/pre_shared.h"
-#include "data/config.h"
 #include "data/data_io.h"
+#include "data/rules/config.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/effect_pass.h"
 #include "effect/hits/upper_pillar.h"
 #include "effect/toolkit/effect_lights.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
-#include "graphics/graphic_presets.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/graphic_presets.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::camp {
 namespace {

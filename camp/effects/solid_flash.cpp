@@ -8,7 +8,7 @@
 #include "camp/core/system.h"
 #include "core/advance_info.h"
 #include "core/pre_shared.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 #include "ui/widget_base.h"
 
 namespace vessik::camp {

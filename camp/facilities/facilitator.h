@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/item.h"
-#include "data/unit_record.h"
+#include "data/items/item.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::camp {
 

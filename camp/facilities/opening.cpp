@@ -7,7 +7,7 @@
 #include "app/shell_sound.h"
 #include "camp/core/camp_process.h"
 #include "camp/core/system.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "ui/menu_widget.h"
 
 namespace vessik::camp {

@@ -12,9 +12,9 @@
 #include "camp/viewers/valet_entry.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/price_table.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/price_table.h"
+#include "data/records/valet_records.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::camp {
 namespace {

@@ -10,8 +10,8 @@
 #include "camp/core/scenario_links.h"
 #include "camp/growth/growth_panel.h"
 #include "camp/growth/valet_rows.h"
-#include "data/valet_records.h"
-#include "data/valet_views.h"
+#include "data/records/valet_records.h"
+#include "data/rules/valet_views.h"
 
 namespace vessik::camp {
 namespace {

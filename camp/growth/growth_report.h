@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
 
 namespace vessik::camp {
 

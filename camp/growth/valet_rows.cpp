@@ -8,10 +8,10 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "core/rounding.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

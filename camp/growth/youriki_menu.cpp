@@ -14,9 +14,9 @@
 #include "camp/viewers/valet_entry.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/script_vars.h"
-#include "data/valet_ops.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/rules/valet_ops.h"
+#include "data/save/script_vars.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::camp {

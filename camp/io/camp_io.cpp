@@ -6,15 +6,15 @@
 #include <cstdio>
 
 #include "camp/viewers/captions.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/equipment_bonus.h"
-#include "data/item_labels.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
-#include "data/unit_passives.h"
+#include "data/items/equipment_bonus.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::camp {
 namespace {

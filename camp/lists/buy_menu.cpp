@@ -10,11 +10,11 @@
 #include "camp/lists/item_order.h"
 #include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
-#include "data/config.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/item_price.h"
-#include "data/text_table.h"
+#include "data/items/item_price.h"
+#include "data/records/text_table.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "camp/lists/trade_menu.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 namespace vessik::camp {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/rounding.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/passive_table.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/records/passive_table.h"
+#include "data/records/unit_record.h"
 
 namespace vessik::camp {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "data/data_io.h"
-#include "data/item.h"
-#include "data/item_list.h"
+#include "data/items/item.h"
+#include "data/items/item_list.h"
 
 namespace vessik::camp {
 

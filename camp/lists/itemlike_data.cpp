@@ -9,11 +9,11 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
-#include "data/unit_record.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

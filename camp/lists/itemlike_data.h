@@ -13,7 +13,7 @@
 
 #include "camp/nodes/menu_node.h"
 #include "core/any.h"
-#include "data/item.h"
+#include "data/items/item.h"
 #include "ui/menu_widget.h"
 
 namespace vessik::camp {

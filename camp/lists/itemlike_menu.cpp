@@ -12,7 +12,7 @@
 #include "core/input_device.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

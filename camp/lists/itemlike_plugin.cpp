@@ -8,7 +8,7 @@
 #include "camp/core/system.h"
 #include "camp/lists/itemlike_menu.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "ui/menu_buttons.h"
 
 namespace vessik::camp {

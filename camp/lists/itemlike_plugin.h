@@ -10,7 +10,7 @@
 #include <string>
 
 #include "camp/nodes/menu_node.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 #include "ui/menu_widget.h"
 
 namespace vessik::camp {

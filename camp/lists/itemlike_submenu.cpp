@@ -3,7 +3,7 @@
 
 #include "battle/system/auto_save.h"
 #include "camp/core/scenario_links.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

@@ -7,8 +7,8 @@
 #include "camp/lists/item_order.h"
 #include "camp/lists/itemlike_menu.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

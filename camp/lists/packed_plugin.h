@@ -11,8 +11,8 @@
 
 #include "camp/lists/itemlike_data.h"
 #include "camp/lists/itemlike_plugin.h"
-#include "data/item_list.h"
-#include "data/item_selection.h"
+#include "data/items/item_list.h"
+#include "data/items/item_selection.h"
 
 namespace vessik::camp {
 

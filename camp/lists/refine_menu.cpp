@@ -14,11 +14,11 @@
 #include "camp/viewers/status_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/price_table.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
+#include "data/records/master_tables.h"
+#include "data/records/price_table.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "camp/lists/itemlike_submenu.h"
 #include "camp/lists/trade_menu.h"
-#include "data/item_list.h"
+#include "data/items/item_list.h"
 
 namespace vessik::camp {
 

@@ -11,7 +11,7 @@
 
 #include "camp/nodes/menu_node.h"
 #include "core/node.h"
-#include "data/save_record.h"
+#include "data/save/save_record.h"
 
 namespace vessik::camp {
 

@@ -14,14 +14,14 @@
 #include "camp/viewers/money_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/item_price.h"
-#include "data/item_rules.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/storage_settings.h"
-#include "data/text_table.h"
+#include "data/items/item_list.h"
+#include "data/items/item_price.h"
+#include "data/items/item_rules.h"
+#include "data/items/storage_settings.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace vessik::camp {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "camp/lists/itemlike_menu.h"
 #include "core/input_device.h"
-#include "data/key_binding.h"
-#include "data/key_config.h"
+#include "data/keys/key_binding.h"
+#include "data/keys/key_config.h"
 
 namespace vessik::camp {
 namespace {

@@ -12,7 +12,7 @@
 #include "camp/viewers/money_viewer.h"
 #include "core/rounding.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/regex.h"
 #include "core/registry_values.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "platform/win/registry.h"
 
 namespace vessik::camp {

@@ -25,7 +25,7 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "core/pre_shared.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "script/script_hooks.h"
 
 namespace vessik::camp {

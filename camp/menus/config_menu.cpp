@@ -12,7 +12,7 @@
 #include "core/pre_shared.h"
 #include "core/shell.h"
 #include "data/data_io.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

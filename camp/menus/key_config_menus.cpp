@@ -15,9 +15,9 @@
 #include "core/pre_shared.h"
 #include "core/skip_input.h"
 #include "data/data_io.h"
-#include "data/key_config.h"
-#include "data/key_input.h"
-#include "data/text_table.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_input.h"
+#include "data/records/text_table.h"
 #include "platform/win/format.h"
 
 namespace vessik::camp {

@@ -14,10 +14,10 @@
 #include "camp/viewers/balloon_viewer.h"
 #include "core/basic_string_ops.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/text_table.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace vessik::camp {
 namespace {

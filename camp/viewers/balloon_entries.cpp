@@ -12,12 +12,12 @@
 #include "core/basic_string_ops.h"
 #include "core/regex.h"
 #include "data/data_io.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/item_price.h"
-#include "data/master_tables.h"
-#include "data/passive_table.h"
-#include "data/text_table.h"
+#include "data/items/item_labels.h"
+#include "data/items/item_price.h"
+#include "data/records/master_tables.h"
+#include "data/records/passive_table.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::camp {

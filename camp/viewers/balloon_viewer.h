@@ -17,9 +17,9 @@
 #include "camp/viewers/base_viewer.h"
 #include "core/advance_info.h"
 #include "core/basic_string.h"
-#include "data/item.h"
-#include "data/save_record.h"
-#include "data/skill_record.h"
+#include "data/items/item.h"
+#include "data/records/skill_record.h"
+#include "data/save/save_record.h"
 
 class D3DFont_UserIcon;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "camp/core/system.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "ui/boxes.h"
 
 namespace vessik::camp {

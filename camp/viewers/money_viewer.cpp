@@ -7,10 +7,10 @@
 
 #include "camp/core/system.h"
 #include "camp/viewers/viewer_texts.h"
-#include "data/currency_items.h"
 #include "data/data_io.h"
-#include "data/script_vars.h"
-#include "data/text_table.h"
+#include "data/items/currency_items.h"
+#include "data/records/text_table.h"
+#include "data/save/script_vars.h"
 #include "script/script_variables.h"
 
 namespace vessik::camp {

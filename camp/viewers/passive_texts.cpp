@@ -7,7 +7,7 @@
 #include "camp/viewers/viewer_texts.h"
 #include "core/basic_string_ops.h"
 #include "core/regex.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/item.h"
-#include "data/passive_table.h"
+#include "data/items/item.h"
+#include "data/records/passive_table.h"
 
 namespace vessik::camp {
 

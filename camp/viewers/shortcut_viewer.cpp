@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "camp/core/system.h"
-#include "data/data_store.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
 #include "ui/boxes.h"
 
 namespace vessik::camp {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "camp/viewers/base_viewer.h"
-#include "data/save_record.h"
+#include "data/save/save_record.h"
 
 namespace vessik::camp {
 

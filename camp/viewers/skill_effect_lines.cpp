@@ -9,7 +9,7 @@
 
 #include "battle/ai/ai_evaluation.h"
 #include "camp/viewers/viewer_texts.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::camp {

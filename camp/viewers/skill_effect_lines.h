@@ -6,7 +6,7 @@
 #include <string>
 
 #include "camp/viewers/balloon_viewer.h"
-#include "data/skill_record.h"
+#include "data/records/skill_record.h"
 
 namespace vessik::camp {
 

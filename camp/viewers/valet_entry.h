@@ -11,8 +11,8 @@
 
 #include "core/advance_info.h"
 #include "core/node.h"
-#include "data/save_record.h"
-#include "data/table_queries.h"
+#include "data/records/table_queries.h"
+#include "data/save/save_record.h"
 
 namespace vessik::camp {
 

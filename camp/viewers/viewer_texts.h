@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 
 namespace vessik::camp {
 

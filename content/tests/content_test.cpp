@@ -11,7 +11,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/product.h"
-#include "graphics/field_environment.h"
+#include "graphics/field/field_environment.h"
 #include "platform/gpu/stb_codecs.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/code_page.h"

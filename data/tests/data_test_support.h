@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace data_test {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "data/data_store.h"
-#include "data/item_rules.h"
+#include "data/items/item_rules.h"
+#include "data/save/data_store.h"
 
 namespace data_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/random_engine.h"
-#include "data/data_store.h"
-#include "data/item.h"
+#include "data/items/item.h"
+#include "data/save/data_store.h"
 #include "data/tests/data_test_support.h"
 
 namespace item_test {

@@ -16,7 +16,7 @@
 #include "dungeon/grid_lines.h"
 #include "dungeon/layout.h"
 #include "dungeon/tests/dungeon_test_support.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "vlib/path_table.h"
 

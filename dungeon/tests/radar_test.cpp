@@ -12,7 +12,7 @@
 #include "core/random_uniform_int.h"
 #include "dungeon/layout.h"
 #include "dungeon/tests/dungeon_test_support.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/image.h"

@@ -6,8 +6,8 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_log.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "effect/engine/tweens.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/unknown.h"
 
 // The start values of a billboard.

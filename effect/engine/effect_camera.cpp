@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/types.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/unknown.h"
 #include "vlib/easing.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "effect/engine/billboard.h"
-#include "graphics/device_state_records.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/model_geometry.h"
 
 std::int64_t EmissionTicks(double time, double dt, double interval) {
     if (!(interval > 0)) return 0;

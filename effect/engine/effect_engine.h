@@ -3,7 +3,7 @@
 // start-up.
 #pragma once
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 class effect_engine_t final : public vessik::core::scene_effects_i {
 public:

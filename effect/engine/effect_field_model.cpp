@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
-#include "graphics/x_file_extend.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/x_file_extend.h"
+#include "graphics/field/field_model.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "graphics/field_map.h"
+#include "graphics/field/field_map.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/unknown.h"
 #include "vlib/easing.h"

@@ -6,7 +6,7 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/sound_throttle.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 std::vector<CEffect*> g_effects;
 std::vector<std::int32_t> g_freeEffectSlots;

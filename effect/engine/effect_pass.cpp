@@ -3,8 +3,8 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "core/random_engine.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_scene.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_scene.h"
 #include "platform/gpu/image.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"

@@ -12,7 +12,7 @@
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_list.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/math.h"
 
 // The settings the manager reads every frame.

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "effect/engine/effect_resources.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_log.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_log.h"
+#include "graphics/device/device_state_records.h"
 
 std::array<CVertexMgr*, CVertexMgr::kLayerCount> g_vertexMgrs{};
 std::uint32_t g_batchCount = 0;

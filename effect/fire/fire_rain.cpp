@@ -10,7 +10,7 @@
 #include "effect/ice_wind_stone/blizzard.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/screen_fades.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 using namespace particle_recipe;
 

@@ -7,7 +7,7 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/model_geometry.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 
 using namespace particle_recipe;

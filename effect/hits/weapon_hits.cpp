@@ -12,8 +12,8 @@
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
 #include "effect/toolkit/wave_models.h"
-#include "graphics/d3d_application.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/model_geometry.h"
 #include "platform/gpu/math.h"
 
 using namespace particle_recipe;

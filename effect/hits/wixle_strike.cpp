@@ -10,7 +10,7 @@
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/smoke_effects.h"
 #include "effect/toolkit/wave_models.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 
 namespace {
 

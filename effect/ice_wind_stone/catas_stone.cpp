@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "effect/toolkit/particle_recipe.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 
 namespace efEffect {
 

@@ -8,9 +8,9 @@
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/device_state_records.h"
 
 namespace efEffect {
 

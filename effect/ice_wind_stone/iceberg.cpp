@@ -16,7 +16,7 @@
 #include "effect/toolkit/screen_fades.h"
 #include "effect/toolkit/spray_spawners.h"
 #include "effect/toolkit/wave_models.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 #include "vlib/path_table.h"
 
 using namespace particle_recipe;

@@ -10,8 +10,8 @@
 #include "effect/toolkit/lightning.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/screen_fades.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 #include "vlib/path_table.h"
 
 using namespace particle_recipe;

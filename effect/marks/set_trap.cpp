@@ -8,7 +8,7 @@
 #include "effect/engine/sound_effect.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/spray_spawners.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 
 namespace {
 

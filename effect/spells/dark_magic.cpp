@@ -10,7 +10,7 @@
 #include "effect/spells/vortex_orbs.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/model_geometry.h"
 
 using namespace particle_recipe;
 

@@ -15,7 +15,7 @@
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/model_geometry.h"
 #include "platform/gpu/math.h"
 
 namespace {

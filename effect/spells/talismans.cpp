@@ -15,7 +15,7 @@
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 #include "platform/gpu/types.h"
 #include "vlib/easing.h"
 

@@ -53,7 +53,7 @@
 #include "effect/toolkit/lightning.h"
 #include "effect/toolkit/particle_spawners.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

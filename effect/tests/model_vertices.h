@@ -16,9 +16,9 @@
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 
 namespace effect_testing {
 

@@ -13,9 +13,9 @@
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
 #include "effect/toolkit/particle_spawners.h"
-#include "graphics/d3d_object.h"
-#include "graphics/device_state_guards.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/device_state_guards.h"
+#include "graphics/device/model_geometry.h"
 
 namespace efEffect {
 

@@ -10,9 +10,9 @@
 #include "effect/toolkit/explosion.h"
 #include "effect/toolkit/hit_spawners.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "graphics/d3d_object.h"
-#include "graphics/device_state_records.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/model_geometry.h"
 
 namespace efEffect {
 

@@ -5,7 +5,7 @@
 
 #include "effect/toolkit/effect_lights.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/model_geometry.h"
 #include "platform/gpu/math.h"
 
 namespace {

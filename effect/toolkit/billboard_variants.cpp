@@ -12,9 +12,9 @@
 #include "effect/engine/effect_resources.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_log.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_log.h"
+#include "graphics/device/model_geometry.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "effect/engine/sound_effect.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/toolkit/particle_recipe.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
 #include "platform/win/path.h"
 #include "vlib/path_table.h"
 

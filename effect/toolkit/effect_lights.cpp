@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "vlib/easing.h"
 
 namespace efEffect {

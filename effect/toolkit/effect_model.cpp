@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "effect/engine/effect_camera.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_log.h"
-#include "graphics/device_state_guards.h"
-#include "graphics/model_geometry.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_log.h"
+#include "graphics/device/device_state_guards.h"
+#include "graphics/device/model_geometry.h"
 
 namespace {
 

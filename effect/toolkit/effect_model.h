@@ -11,7 +11,7 @@
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_list.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/unknown.h"

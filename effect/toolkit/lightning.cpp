@@ -11,9 +11,9 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_resources.h"
 #include "effect/engine/vertex_mgr.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_log.h"
-#include "graphics/device_state_guards.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_log.h"
+#include "graphics/device/device_state_guards.h"
 
 namespace {
 

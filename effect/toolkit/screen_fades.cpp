@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace efEffect {
 

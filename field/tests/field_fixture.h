@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "field/field_object.h"
-#include "graphics/field_environment.h"
+#include "graphics/field/field_environment.h"
 
 class FieldTest : public ::testing::Test {
 protected:

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "field/tests/field_fixture.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "field/tests/field_fixture.h"
-#include "graphics/d3d_application.h"
-#include "graphics/sprite_file.h"
-#include "graphics/sprite_player.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/sprite_file.h"
+#include "graphics/sprites/sprite_player.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/math.h"
 #include "tools/sprite_writer.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "field/field_objects.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 

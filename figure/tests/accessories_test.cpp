@@ -7,8 +7,8 @@
 #include "figure/locus.h"
 #include "figure/model_part.h"
 #include "figure/tests/figure_test_support.h"
-#include "graphics/field_model.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/field/field_model.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "tools/x_file_models.h"
 
 namespace figure_testing {

@@ -8,7 +8,7 @@
 
 #include "figure/articulated_part.h"
 #include "figure/tests/parts_fixture.h"
-#include "graphics/tests/articulated_fixture.h"
+#include "graphics/tests/articulated/articulated_fixture.h"
 
 namespace figure_testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "figure/tests/parts_fixture.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
 
 namespace figure_testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "figure/figure_services.h"
 #include "figure/tests/figure_test_support.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace figure_testing {
 namespace {

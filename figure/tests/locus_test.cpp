@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "fake_locater.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/device_state_records.h"
-#include "graphics/graphic_presets.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/graphic_presets.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "parts_fixture.h"
 
 namespace {

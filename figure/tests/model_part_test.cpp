@@ -7,9 +7,9 @@
 #include <limits>
 #include <numbers>
 
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/field_model.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 #include "parts_fixture.h"
 #include "tools/x_file_models.h"
 

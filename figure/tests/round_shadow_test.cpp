@@ -6,7 +6,7 @@
 
 #include "fake_locater.h"
 #include "figure/tests/figure_test_support.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "parts_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "figure/sprite_part.h"
 #include "figure/tests/figure_test_support.h"
-#include "graphics/sprite_player.h"
+#include "graphics/sprites/sprite_player.h"
 #include "platform/win/folders.h"
 #include "tools/sprite_writer.h"
 

@@ -4,10 +4,10 @@
 
 #include "figure/figure_table.h"
 #include "figure/model_part.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/field_model.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_model.h"
 #include "parts_fixture.h"
 #include "tools/x_file_models.h"
 

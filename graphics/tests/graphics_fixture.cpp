@@ -1,4 +1,4 @@
-#include "graphics_fixture.h"
+#include "graphics/tests/graphics_fixture.h"
 #include "tests/support/log_lines.h"
 
 #include <cstring>
@@ -6,10 +6,10 @@
 
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "graphics/d3d_effect.h"
-#include "graphics/d3d_surface.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/file_data_cache.h"
+#include "graphics/device/d3d_effect.h"
+#include "graphics/device/d3d_surface.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/device/file_data_cache.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/image.h"
 #include "platform/win/debug_output.h"

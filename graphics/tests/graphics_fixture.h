@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/recording_backend.h"
 #include "tests/support/manual_clock.h"
 

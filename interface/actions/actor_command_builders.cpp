@@ -11,7 +11,7 @@
 #include "effect/fire/fire_and_smoke.h"
 #include "figure/accessories.h"
 #include "figure/figure.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actions/actor_commands.h"
 #include "interface/actions/warp.h"
 #include "interface/actors/actor.h"

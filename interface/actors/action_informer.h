@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "data/actor_record.h"
+#include "data/records/actor_record.h"
 #include "platform/gpu/math.h"
 
 namespace vessik::Interface {

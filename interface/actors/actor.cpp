@@ -16,7 +16,7 @@
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "figure/round_shadow.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor_host.h"
 #include "interface/actors/actor_record_flags.h"
 #include "interface/actors/actor_table.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "figure/figure.h"
 #include "figure/holder.h"
 #include "interface/actors/actor.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/actor_record.h"
-#include "data/fld_typed_table.h"
+#include "data/records/actor_record.h"
+#include "data/records/fld_typed_table.h"
 
 namespace vessik::Interface {
 

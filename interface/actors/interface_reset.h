@@ -3,7 +3,7 @@
 // released, to be read again by their next user.
 #pragma once
 
-#include "data/game_data_reset.h"
+#include "data/save/game_data_reset.h"
 
 namespace vessik::Interface {
 

@@ -1,7 +1,7 @@
 // Switching the darkness light off around a model figure's draw.
 #include "interface/actors/model_lighting.h"
 
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 
 namespace vessik::Interface {
 

@@ -1,7 +1,7 @@
 // Projecting world points with the frame's camera.
 #include "interface/actors/screen_point.h"
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::Interface {
 

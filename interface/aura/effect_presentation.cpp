@@ -9,7 +9,7 @@
 
 #include "audio_input/sound_by_name.h"
 #include "core/rounding.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "interface/actors/actor_table.h"
 #include "interface/aura/effect_starts.h"
 #include "interface/aura/fly_appearance.h"

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/effect_records.h"
+#include "data/records/effect_records.h"
 #include "dungeon/grid.h"
 #include "effect/engine/effect_dispatcher.h"
 #include "interface/game_id.h"

@@ -7,7 +7,7 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
 #include "effect/toolkit/effect_lights.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::Interface {
 

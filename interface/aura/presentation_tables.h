@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "data/effect_records.h"
-#include "data/fld_typed_table.h"
+#include "data/records/effect_records.h"
+#include "data/records/fld_typed_table.h"
 
 namespace vessik::Interface {
 

@@ -7,7 +7,7 @@
 #include "audio_input/sound_by_name.h"
 #include "core/key_assignment.h"
 #include "core/scene_core.h"
-#include "data/key_input.h"
+#include "data/keys/key_input.h"
 #include "platform/win/window_keys.h"
 
 namespace vessik::Interface {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio_input/di_application.h"
-#include "data/key_config.h"
-#include "data/key_input.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_input.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 #include "platform/win/code_page.h"
 
 namespace vessik::Interface {

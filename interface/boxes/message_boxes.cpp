@@ -9,8 +9,8 @@
 #include "core/any.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
-#include "data/key_input.h"
-#include "data/text_table.h"
+#include "data/keys/key_input.h"
+#include "data/records/text_table.h"
 #include "platform/win/code_page.h"
 #include "ui/widgets.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/frame_hooks.h"
 #include "core/skip_input.h"
-#include "graphics/d3d_font.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/text/d3d_font.h"
 #include "interface/boxes/key_binding_texts.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/line.h"

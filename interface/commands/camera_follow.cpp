@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 
 namespace vessik::Interface {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "audio_input/sound_by_name.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/commands/implement.h"

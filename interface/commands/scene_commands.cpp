@@ -8,8 +8,8 @@
 
 #include "app/settings_values.h"
 #include "core/scene_core.h"
-#include "graphics/scene_3d_layer.h"
-#include "graphics/scene_halt.h"
+#include "graphics/field/scene_halt.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor.h"
 #include "interface/aura/auras.h"
 #include "interface/commands/implement.h"

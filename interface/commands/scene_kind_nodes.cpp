@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/commands/implement.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::Interface {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "data/config.h"
-#include "data/deviltry.h"
+#include "data/rules/config.h"
+#include "data/rules/deviltry.h"
 #include "ui/image_text.h"
 #include "ui/image_widgets.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/frame_hooks.h"
 #include "core/numeric_helpers.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "interface/actors/actor_table.h"
 #include "ui/boxes.h"
 #include "ui/image_text.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "app/frame_hooks.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "dungeon/layout_holder.h"
 #include "dungeon/rogue_map.h"
-#include "graphics/device_state_guards.h"
-#include "graphics/device_state_records.h"
-#include "graphics/device_state_scopes.h"
+#include "graphics/device/device_state_guards.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/device_state_scopes.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/hud/widgets_drawer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/node.h"
-#include "graphics/file_texture.h"
+#include "graphics/device/file_texture.h"
 #include "platform/gpu/math.h"
 
 namespace vessik::stratum {

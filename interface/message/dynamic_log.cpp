@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/scene_core.h"
-#include "graphics/device_state_records.h"
+#include "graphics/device/device_state_records.h"
 #include "ui/font_text.h"
 
 namespace vessik::Interface {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "graphics/font_layout.h"
+#include "graphics/text/font_layout.h"
 #include "platform/win/code_page.h"
 
 namespace vessik::Interface {

@@ -8,7 +8,7 @@
 #include "audio_input/sound_by_name.h"
 #include "core/any.h"
 #include "core/scene_core.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "interface/message/log_text.h"
 #include "ui/widgets.h"
 

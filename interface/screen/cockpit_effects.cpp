@@ -1,7 +1,7 @@
 // The cockpit's screen effects: the HUD loss, the miasma, the signs and the
 // darkness and the scope.
 #include "core/pre_shared.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dp_drawer.h"

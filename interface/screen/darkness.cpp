@@ -7,7 +7,7 @@
 
 #include "core/numeric_helpers.h"
 #include "core/scene_core.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace vessik::Interface {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "interface/screen/screen_image.h"
 #include "ui/image_widgets.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/frame_hooks.h"
 #include "core/scene_core.h"
-#include "graphics/device_state_records.h"
-#include "graphics/device_state_scopes.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/device_state_scopes.h"
 #include "vlib/path_table.h"
 
 namespace vessik::Interface {

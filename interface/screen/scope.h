@@ -15,7 +15,7 @@
 
 #include "core/node.h"
 #include "core/suicider.h"
-#include "graphics/file_texture.h"
+#include "graphics/device/file_texture.h"
 
 namespace vessik::core {
 class core_t;

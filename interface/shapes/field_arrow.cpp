@@ -7,10 +7,10 @@
 #include <deque>
 
 #include "app/frame_hooks.h"
-#include "graphics/d3d_application.h"
-#include "graphics/device_state_records.h"
-#include "graphics/device_state_scopes.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/device/device_state_scopes.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/line.h"
 

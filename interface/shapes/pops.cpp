@@ -8,7 +8,7 @@
 #include "app/frame_hooks.h"
 #include "audio_input/sound_by_name.h"
 #include "core/scene_core.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "ui/image_widgets.h"
 
 namespace vessik::Interface {

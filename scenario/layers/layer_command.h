@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/layer_command_record.h"
+#include "graphics/sprites/layer_command_record.h"
 
 // A new active command; with a positive duration it also waits, otherwise it
 // keeps the duration's size without waiting. Its duration is added to the

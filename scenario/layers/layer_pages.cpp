@@ -9,9 +9,9 @@
 
 #include "app/settings_values.h"
 #include "core/random_engine.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/sprites/layer.h"
 #include "platform/win/file.h"
 #include "vlib/file_access.h"
 #include "vlib/path_table.h"

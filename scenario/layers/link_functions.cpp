@@ -4,7 +4,7 @@
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
 #include "core/log.h"
-#include "graphics/scenario_sprite.h"
+#include "graphics/sprites/scenario_sprite.h"
 #include "scenario/layers/layer_player.h"
 #include "scenario/layers/links.h"
 #include "scenario/layers/picture_functions.h"

@@ -13,7 +13,7 @@
 #include "app/mouse_cursor.h"
 #include "app/shell_sound.h"
 #include "core/input_device.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer_command_record.h"
+#include "graphics/sprites/layer_command_record.h"
 
 namespace scenario_functions {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_effect.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_effect.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/sprites/layer.h"
 #include "platform/gpu/resource.h"
 #include "platform/win/code_page.h"
 #include "scenario/messages/message_window.h"

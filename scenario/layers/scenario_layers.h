@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/layer_command_record.h"
-#include "graphics/scenario_sprite.h"
+#include "graphics/sprites/layer_command_record.h"
+#include "graphics/sprites/scenario_sprite.h"
 #include "platform/gpu/types.h"
 
 class CLayer;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/settings_values.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/layer_command.h"
 #include "scenario/layers/layer_player.h"
 #include "scenario/layers/scenario_layers.h"

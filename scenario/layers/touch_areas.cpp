@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/toplevel_menu.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/picture_functions.h"
 #include "scenario/layers/scenario_layers.h"
 #include "scenario/messages/backlog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 
 // One backlog entry. Moved into the history, never shared.
 struct BacklogRecord {

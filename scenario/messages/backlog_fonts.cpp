@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/elapsed_clock.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/messages/message_font.h"
 #include "scenario/messages/message_window.h"
 

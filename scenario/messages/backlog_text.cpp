@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/regex.h"
-#include "graphics/font_layout.h"
+#include "graphics/text/font_layout.h"
 #include "platform/win/code_page.h"
 
 namespace {

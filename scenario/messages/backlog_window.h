@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen_rect.h"
+#include "graphics/device/screen_rect.h"
 #include "scenario/messages/backlog.h"
 
 class message_font_i;

@@ -7,7 +7,7 @@
 #include "app/settings_values.h"
 #include "app/shell_sound.h"
 #include "audio_input/scenario_voices.h"
-#include "graphics/sprite_player.h"
+#include "graphics/sprites/sprite_player.h"
 #include "platform/win/window_keys.h"
 #include "scenario/messages/backlog_window.h"
 #include "scenario/messages/message_window.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/screen_rect.h"
+#include "graphics/device/screen_rect.h"
 #include "scenario/player/scenario_frame.h"
 
 class ISprite;

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "graphics/d3d_plane.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_plane.h"
+#include "graphics/device/d3d_texture.h"
 #include "scenario/messages/backlog.h"
 #include "scenario/messages/message_fade.h"
 #include "scenario/messages/message_window.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/messages/message_window.h"
 
 namespace {

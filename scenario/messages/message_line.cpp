@@ -7,7 +7,7 @@
 
 #include "app/settings_values.h"
 #include "audio_input/scenario_voices.h"
-#include "graphics/d3d_plane.h"
+#include "graphics/device/d3d_plane.h"
 #include "platform/win/code_page.h"
 #include "scenario/messages/message_font.h"
 #include "scenario/messages/message_text_layer.h"

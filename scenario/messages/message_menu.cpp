@@ -7,7 +7,7 @@
 
 #include "app/loop_flags.h"
 #include "core/input_device.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/messages/backlog.h"
 #include "scenario/messages/button_bar.h"

@@ -5,9 +5,9 @@
 
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_plane.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_plane.h"
+#include "graphics/device/d3d_texture.h"
 #include "scenario/messages/message_fade.h"
 #include "scenario/messages/message_font.h"
 #include "scenario/messages/message_window.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font_preset.h"
-#include "graphics/sprite_file.h"
-#include "graphics/sprite_player.h"
+#include "graphics/sprites/sprite_file.h"
+#include "graphics/sprites/sprite_player.h"
+#include "graphics/text/font_preset.h"
 
 struct message_point_t {
     std::int32_t x = 0;

@@ -5,10 +5,10 @@
 #include <array>
 
 #include "app/settings_values.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_plane.h"
-#include "graphics/device_state_records.h"
-#include "graphics/sprite_player.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_plane.h"
+#include "graphics/device/device_state_records.h"
+#include "graphics/sprites/sprite_player.h"
 #include "scenario/messages/backlog.h"
 #include "scenario/messages/button_bar.h"
 #include "scenario/messages/message_face.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "graphics/d3d_plane.h"
-#include "graphics/sprite_player.h"
+#include "graphics/device/d3d_plane.h"
+#include "graphics/sprites/sprite_player.h"
 #include "platform/win/clock.h"
 #include "scenario/messages/message_font.h"
 #include "scenario/messages/message_line.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/font_offsets.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/messages/message_face.h"
 #include "scenario/messages/message_font.h"

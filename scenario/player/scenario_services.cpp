@@ -8,7 +8,7 @@
 #include "audio_input/voice_sources.h"
 #include "core/registry_values.h"
 #include "core/script_requests.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "platform/win/window_keys.h"
 #include "scenario/layers/links.h"
 #include "scenario/layers/select_menu.h"

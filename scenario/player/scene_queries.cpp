@@ -5,7 +5,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/win/window_display.h"
 #include "scenario/layers/scenario_layers.h"
 #include "script/lua_script.h"

@@ -11,7 +11,7 @@
 #include "core/elapsed_clock.h"
 #include "core/log.h"
 #include "core/version_info.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"
 #include "scenario/messages/music_functions.h"

@@ -7,7 +7,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/shell_sound.h"
-#include "graphics/d3d_font.h"
+#include "graphics/text/d3d_font.h"
 #include "platform/win/code_page.h"
 #include "platform/win/date_format.h"
 #include "scenario/player/message_box.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "scenario/player/toplevel_host.h"
 #include "scenario/saves/save_slot_file.h"
 #include "scenario/saves/slot_dragging.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/image.h"
 #include "platform/gpu/resource.h"

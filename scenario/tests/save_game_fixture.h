@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/process.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "platform/win/file.h"
 #include "scenario/player/scenario_host.h"
 #include "scenario/player/scenario_services.h"

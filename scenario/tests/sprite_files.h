@@ -13,7 +13,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
-#include "graphics/sprite_player.h"
+#include "graphics/sprites/sprite_player.h"
 
 #include "platform/win/folders.h"
 #include "tests/support/program_folder.h"

@@ -7,7 +7,7 @@
 
 #include "core/log.h"
 #include "core/random_engine.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "vlib/file_access.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"

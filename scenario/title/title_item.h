@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/win/window_display.h"
 
 inline constexpr std::size_t kTitleItemRecordSize = 252;

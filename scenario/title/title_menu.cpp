@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/shell_sound.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/messages/message_window.h"
 #include "scenario/title/title_flags.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/process.h"
-#include "graphics/title_cursor.h"
+#include "graphics/sprites/title_cursor.h"
 #include "scenario/title/title_item.h"
 
 class CBalloon;

@@ -5,7 +5,7 @@
 // battle.
 #include <cstdint>
 
-#include "data/party_ops.h"
+#include "data/rules/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 

@@ -3,9 +3,9 @@
 // name of an equipped item. Each is bound from its game-data operation's
 // signature (script/api/bound_function.h); variable numbers and unsigned
 // values take the binding's unsigned conversion.
-#include "data/game_style.h"
-#include "data/item_ops.h"
-#include "data/script_vars.h"
+#include "data/items/item_ops.h"
+#include "data/rules/game_style.h"
+#include "data/save/script_vars.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 

@@ -2,8 +2,8 @@
 // storage and the delivery box, and equipping. Each passes its arguments on
 // to its game-data operation and is bound from the operation's signature
 // (script/api/bound_function.h).
-#include "data/item_ops.h"
-#include "data/party_ops.h"
+#include "data/items/item_ops.h"
+#include "data/rules/party_ops.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 

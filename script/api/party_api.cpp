@@ -2,10 +2,10 @@
 // characters, the valets, their youkon and youriki, and the shortcut slots.
 // Each is bound from a signature (script/api/bound_function.h): its game-data
 // operation's, or that of an adapter below that converts or drops arguments.
-#include "data/game_data_reset.h"
-#include "data/party_ops.h"
-#include "data/valet_ops.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/rules/party_ops.h"
+#include "data/rules/valet_ops.h"
+#include "data/save/game_data_reset.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"
 

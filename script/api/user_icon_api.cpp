@@ -11,7 +11,7 @@
 #include <tolua++.h>
 #include <lua.hpp>
 
-#include "graphics/d3d_font.h"
+#include "graphics/text/d3d_font.h"
 #include "platform/win/path.h"
 #include "script/api/bound_function.h"
 #include "script/api/script_api.h"

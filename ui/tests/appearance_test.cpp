@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "menu_fixture.h"
 #include "ui/device_guards.h"
 #include "ui/frame_menu.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace {

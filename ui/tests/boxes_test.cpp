@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/balloon.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/balloon.h"
 #include "menu_fixture.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/appearance.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/d3d_font.h"
+#include "graphics/text/d3d_font.h"
 #include "menu_fixture.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "menu_fixture.h"
 #include "platform/win/window_keys.h"
 #include "vlib/path_table.h"

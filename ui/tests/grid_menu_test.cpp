@@ -12,8 +12,8 @@
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/text/d3d_font.h"
 #include "menu_fixture.h"
 #include "platform/gpu/recording_backend.h"
 #include "ui/grid_menu.h"

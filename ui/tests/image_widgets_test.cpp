@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/master_tables.h"
-#include "graphics/d3d_application.h"
+#include "data/records/master_tables.h"
+#include "graphics/device/d3d_application.h"
 #include "menu_fixture.h"
 #include "platform/gpu/recording_backend.h"
 #include "tools/record_recipe.h"

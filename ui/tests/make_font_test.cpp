@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/dpi.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
+#include "graphics/text/gdiplus_resources.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "menu_fixture.h"
 #include "tools/record_recipe.h"
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/d3d_font.h"
-#include "graphics/font_layout.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_layout.h"
+#include "graphics/text/font_preset.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "menu_fixture.h"
 #include "ui/make_font.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_font.h"
-#include "graphics/font_preset.h"
-#include "graphics/gdiplus_resources.h"
+#include "graphics/device/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "graphics/text/d3d_font.h"
+#include "graphics/text/font_preset.h"
+#include "graphics/text/gdiplus_resources.h"
 #include "menu_fixture.h"
 #include "ui/appearance.h"
 #include "ui/bokeh.h"

@@ -9,7 +9,7 @@
 #include "battle/system/script_callbacks.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/unit_object.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "platform/win/folders.h"
 #include "script/lua_script.h"
 #include "tests/support/build_paths.h"

@@ -16,7 +16,7 @@
 #include "camp/core/camp_process.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "vlib/file_access.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "camp/menus/record_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "core/registry_values.h"
-#include "data/data_store.h"
-#include "data/key_config.h"
+#include "data/keys/key_config.h"
+#include "data/save/data_store.h"
 #include "platform/win/folders.h"
 #include "platform/win/registry.h"
 

@@ -9,7 +9,7 @@
 #include "effect/engine/effect_list.h"
 #include "effect/hits/skill_hit_column.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
 #include "effect/engine/effect_dispatcher.h"
-#include "graphics/d3d_application.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/cut_in.h"
 #include "field/effect_test_scene.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 #include "scenario/player/scenario_host.h"
 #include "scenario/title/title_screen.h"

@@ -11,7 +11,7 @@
 #include "effect/engine/effect_list.h"
 #include "effect/thunder_shots/thunder_strikes.h"
 #include "effect/toolkit/lightning.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 
 namespace {

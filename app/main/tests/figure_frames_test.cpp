@@ -15,9 +15,9 @@
 #include "core/process.h"
 #include "figure/figure.h"
 #include "figure/round_shadow.h"
-#include "graphics/d3d_application.h"
-#include "graphics/field_environment.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

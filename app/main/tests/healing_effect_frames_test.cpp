@@ -7,7 +7,7 @@
 #include "app/main/tests/effect_test_run.h"
 #include "effect/engine/effect_list.h"
 #include "effect/healing/healing.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "effect/engine/effect_list.h"
 #include "effect/ice_wind_stone/glaciation.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
 #include "effect/ice_wind_stone/iceberg.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 
 namespace {
 

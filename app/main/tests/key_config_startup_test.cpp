@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/main/tests/program_run_fixture.h"
-#include "data/key_config.h"
-#include "data/key_config_file.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_config_file.h"
 
 namespace {
 

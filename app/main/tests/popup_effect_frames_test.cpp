@@ -9,7 +9,7 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/vertex_mgr.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

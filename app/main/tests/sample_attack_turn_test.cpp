@@ -15,7 +15,7 @@
 #include "battle/logic/unit_turn.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
-#include "data/game_data_reset.h"
+#include "data/save/game_data_reset.h"
 #include "dungeon/grid.h"
 #include "effect/engine/billboard.h"
 #include "effect/engine/vertex_mgr.h"

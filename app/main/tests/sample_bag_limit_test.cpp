@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main/tests/program_run_fixture.h"
-#include "data/item_ops.h"
+#include "data/items/item_ops.h"
 #include "script/script_hooks.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "battle/acts/presentation_builders.h"
 #include "battle/system/system.h"
 #include "battle/units/enemy_unit.h"
-#include "data/game_data_reset.h"
+#include "data/save/game_data_reset.h"
 #include "scenario/title/title_screen.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/main/tests/effect_test_run.h"
 #include "effect/engine/effect_list.h"
 #include "effect/marks/bubble_wind_marks.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/main/tests/effect_test_run.h"
 #include "effect/engine/effect_list.h"
 #include "effect/ice_wind_stone/wind_effects.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "platform/gpu/math.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "battle/resolver/action_classes.h"
 #include "battle/resolver/action_streams.h"
 #include "battle/tests/valet_test_support.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
 
 namespace {
 

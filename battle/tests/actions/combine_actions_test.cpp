@@ -16,7 +16,7 @@
 #include "battle/tests/hit_test_support.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

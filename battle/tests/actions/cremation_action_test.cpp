@@ -18,7 +18,7 @@
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "battle/tests/condition_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
 #include "battle/tests/item_test_support.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
+#include "data/items/item_labels.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "battle/resolver/action_factory.h"
 #include "battle/tests/logic_test_support.h"
-#include "data/data_store.h"
-#include "data/floor_reserve.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/floor_reserve.h"
+#include "data/save/save_record.h"
 
 namespace {
 

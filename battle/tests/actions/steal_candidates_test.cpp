@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/param_store.h"
+#include "data/rules/param_store.h"
 #include "data/tests/data_test_support.h"
 #include "tools/doc_json_reader.h"
 

@@ -12,7 +12,7 @@
 #include "battle/acts/act_suborders.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/condition_test_support.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/valet_unit.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
 
 namespace {
 

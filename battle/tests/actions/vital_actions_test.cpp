@@ -21,7 +21,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/act_lines_test_support.h"
 #include "battle/tests/hit_test_support.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
 #include "core/random_engine.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_hold.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace {
 

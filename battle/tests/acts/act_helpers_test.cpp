@@ -16,7 +16,7 @@
 #include "battle/acts/act_suborders.h"
 #include "battle/tests/act_test_support.h"
 #include "core/random_seed.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "battle/acts/act_builder.h"
 #include "battle/system/battle_services.h"
 #include "battle/tests/battle_test_support.h"
-#include "data/game_data_reset.h"
+#include "data/save/game_data_reset.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "tools/doc_json_reader.h"
 #include "vlib/doc_reader.h"

@@ -14,7 +14,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

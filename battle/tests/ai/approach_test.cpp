@@ -18,9 +18,9 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/floor_reserve.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/floor_reserve.h"
+#include "data/save/save_record.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/data_store.h"
-#include "data/param_store.h"
+#include "data/rules/param_store.h"
+#include "data/save/data_store.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "battle/ai/range_cells.h"
 #include "battle/ai/range_table.h"
 #include "battle/units/unit_values.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "data/tests/data_test_support.h"
 #include "tests/support/build_paths.h"
 

@@ -13,7 +13,7 @@
 #include "battle/ai/range_cells.h"
 #include "battle/system/battle_services.h"
 #include "battle/tests/range_test_support.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "data/tests/data_test_support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "battle/tests/logic_test_support.h"
-#include "data/data_store.h"
-#include "data/keyed_engines.h"
-#include "data/random_picks.h"
-#include "data/script_vars.h"
+#include "data/rules/keyed_engines.h"
+#include "data/rules/random_picks.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

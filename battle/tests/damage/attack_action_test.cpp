@@ -20,7 +20,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/attack_test_support.h"
 #include "battle/units/unit_ai.h"
-#include "data/passive_table.h"
+#include "data/records/passive_table.h"
 
 namespace {
 

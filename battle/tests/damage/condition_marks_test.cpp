@@ -11,7 +11,7 @@
 #include "battle/tests/condition_test_support.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/valet_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "battle/resolver/action_streams.h"
 #include "battle/tests/hit_test_support.h"
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "battle/tests/hit_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "core/input_info.h"
 #include "core/tests/scene_fakes.h"
 #include "core/typed_word.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/key_config.h"
-#include "data/script_vars.h"
+#include "data/keys/key_config.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace battle = vessik::battle;
 namespace diagnostics = vessik::battle::diagnostics;

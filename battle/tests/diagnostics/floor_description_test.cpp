@@ -10,7 +10,7 @@
 
 #include "battle/system/system.h"
 #include "battle/tests/party_test_support.h"
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
 
 namespace diagnostics = vessik::battle::diagnostics;
 

@@ -14,9 +14,9 @@
 #include "battle/tests/unit_double.h"
 #include "battle/units/valet_unit.h"
 #include "core/log.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 

@@ -22,8 +22,8 @@
 #include "core/input_info.h"
 #include "core/script_requests.h"
 #include "core/tests/scene_fakes.h"
-#include "data/data_store.h"
-#include "data/key_config.h"
+#include "data/keys/key_config.h"
+#include "data/save/data_store.h"
 #include "interface/tests/commands/scene_passes.h"
 
 namespace battle = vessik::battle;

@@ -15,7 +15,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/script_requests.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "script/script_variables.h"
 

@@ -8,7 +8,7 @@
 #include "battle/system/battle_restore.h"
 #include "battle/system/lifecycle.h"
 #include "core/log.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     log_enabled = 0;  // tables absent from the run log a line each; keep it quiet

@@ -9,8 +9,8 @@
 #include "battle/logic/logic_services.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/floor_objects.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/script_vars.h"
+#include "data/rules/game_mode.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "script/lua_script.h"
 
 #include <lua.hpp>

@@ -8,8 +8,8 @@
 #include "battle/system/battle_services.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/game_data_reset.h"
+#include "data/save/data_store.h"
+#include "data/save/game_data_reset.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "battle/resolver/logic_resolver_entries.h"
 #include "battle/tests/logic_emitter_support.h"
 #include "battle/units/unit_hold.h"
-#include "data/param_store.h"
+#include "data/rules/param_store.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

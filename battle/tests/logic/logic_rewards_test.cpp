@@ -10,9 +10,9 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/script_vars.h"
+#include "data/rules/game_mode.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

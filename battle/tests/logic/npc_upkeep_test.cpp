@@ -11,7 +11,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

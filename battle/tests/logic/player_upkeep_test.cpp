@@ -10,8 +10,8 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace {
 

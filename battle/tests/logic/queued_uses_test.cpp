@@ -26,7 +26,7 @@
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace {
 

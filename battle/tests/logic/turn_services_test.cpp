@@ -10,8 +10,8 @@
 #include "battle/tests/range_test_support.h"
 #include "battle/units/floor_items.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "battle/logic/logic_cells.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "battle/units/floor_items.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
-#include "data/save_packer.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
+#include "data/save/save_packer.h"
 #include "data/tests/data_test_support.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "battle/units/unit_ai.h"
 #include "battle/units/valet_order.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace {
 

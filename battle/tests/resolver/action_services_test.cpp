@@ -18,8 +18,8 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_controllers.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "battle/acts/act_suborders.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

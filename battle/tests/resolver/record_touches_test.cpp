@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/data_store.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace {
 

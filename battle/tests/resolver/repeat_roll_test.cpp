@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/logic_test_support.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace {
 

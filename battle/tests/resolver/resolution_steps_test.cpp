@@ -25,7 +25,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

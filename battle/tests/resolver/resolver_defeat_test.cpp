@@ -10,8 +10,8 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace {
 

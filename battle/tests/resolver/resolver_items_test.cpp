@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "battle/resolver/use_context.h"
-#include "data/item_list.h"
-#include "data/save_record.h"
+#include "data/items/item_list.h"
+#include "data/save/save_record.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "battle/tests/action_test_support.h"
 #include "battle/tests/ai_plans_test_support.h"
 #include "battle/tests/resolution_test_support.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

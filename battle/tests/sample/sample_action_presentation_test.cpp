@@ -14,7 +14,7 @@
 #include "battle/logic/unit_turn.h"
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "effect/engine/effect_list.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "tests/support/manual_clock.h"

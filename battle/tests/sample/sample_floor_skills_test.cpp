@@ -25,8 +25,8 @@
 #include "battle/units/floor_objects.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_object.h"
-#include "data/game_mode.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/game_mode.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
-#include "data/save_packer.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
+#include "data/save/save_packer.h"
 #include "tests/support/manual_clock.h"
 
 namespace {

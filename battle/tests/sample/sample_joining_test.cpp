@@ -27,12 +27,12 @@
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/game_style.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/records/valet_records.h"
+#include "data/rules/game_style.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "tests/support/manual_clock.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "battle/tests/sample_content_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 #include "tests/support/manual_clock.h"
 
 namespace {

@@ -44,9 +44,9 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
 #include "battle/units/unit_object.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/master_tables.h"
+#include "data/items/item_list.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 #include "tests/support/manual_clock.h"
 
 namespace {

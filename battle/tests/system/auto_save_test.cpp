@@ -9,7 +9,7 @@
 
 #include "battle/system/save_services.h"
 #include "battle/tests/battle_test_support.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

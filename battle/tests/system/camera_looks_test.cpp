@@ -14,7 +14,7 @@
 #include "battle/tests/floor_contents_support.h"
 #include "core/tests/scene_fakes.h"
 #include "dungeon/grid.h"
-#include "graphics/field_camera.h"
+#include "graphics/field/field_camera.h"
 
 namespace {
 

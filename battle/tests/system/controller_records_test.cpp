@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/units/unit_controllers.h"
-#include "data/save_packer.h"
+#include "data/save/save_packer.h"
 #include "tests/support/manual_clock.h"
 #include "vlib/doc_reader.h"
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/floor_contents_support.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/rules/game_mode.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "script/lua_script.h"
 
 #include <lua.hpp>

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/game_style.h"
-#include "data/script_vars.h"
+#include "data/rules/game_style.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

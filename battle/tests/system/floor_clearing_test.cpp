@@ -13,7 +13,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/save_record.h"
+#include "data/save/save_record.h"
 
 namespace {
 

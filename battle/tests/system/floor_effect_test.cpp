@@ -5,8 +5,8 @@
 
 #include "battle/system/distributer.h"
 #include "battle/tests/battle_test_support.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

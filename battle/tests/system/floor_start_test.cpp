@@ -8,8 +8,8 @@
 
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/floor_contents_support.h"
-#include "data/data_store.h"
-#include "data/item_rules.h"
-#include "data/script_vars.h"
+#include "data/items/item_rules.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

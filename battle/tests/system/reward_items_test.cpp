@@ -10,9 +10,9 @@
 
 #include "battle/system/defeat_checks.h"
 #include "battle/tests/floor_contents_support.h"
-#include "data/data_store.h"
-#include "data/game_mode.h"
-#include "data/script_vars.h"
+#include "data/rules/game_mode.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "battle/system/battle_services.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/valet_unit.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "platform/win/byte_order.h"
 
 namespace {

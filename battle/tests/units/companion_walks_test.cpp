@@ -10,7 +10,7 @@
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/unit_chain.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

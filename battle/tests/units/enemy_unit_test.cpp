@@ -9,9 +9,9 @@
 
 #include "battle/tests/battle_test_support.h"
 #include "battle/units/enemy_unit.h"
-#include "data/config.h"
-#include "data/master_tables.h"
-#include "data/save_packer.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/save/save_packer.h"
 #include "data/tests/data_test_support.h"
 #include "vlib/doc_reader.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/tests/floor_contents_support.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "battle/damage/condition_adding.h"
 #include "battle/logic/hp_change.h"
 #include "battle/tests/condition_test_support.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
-#include "data/master_tables.h"
+#include "data/records/dungeon_record.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 
 namespace {
 

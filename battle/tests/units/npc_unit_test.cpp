@@ -12,8 +12,8 @@
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/enemy_unit.h"
-#include "data/config.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "battle/system/lifecycle.h"
 #include "battle/tests/battle_test_support.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
-#include "data/unit_passives.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "battle/system/player_setup.h"
 #include "battle/tests/party_test_support.h"
 #include "battle/units/spawn_cells.h"
-#include "data/party_ops.h"
-#include "data/script_vars.h"
+#include "data/rules/party_ops.h"
+#include "data/save/script_vars.h"
 
 namespace {
 

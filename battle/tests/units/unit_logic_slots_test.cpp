@@ -10,8 +10,8 @@
 #include "battle/tests/logic_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/unit_ai.h"
-#include "data/data_store.h"
-#include "data/item.h"
+#include "data/items/item.h"
+#include "data/save/data_store.h"
 
 namespace {
 

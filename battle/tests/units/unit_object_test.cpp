@@ -9,9 +9,9 @@
 #include "battle/acts/act_unit.h"
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
-#include "data/item.h"
-#include "data/master_tables.h"
-#include "data/passive_table.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
+#include "data/records/passive_table.h"
 #include "platform/win/clock.h"
 
 namespace {

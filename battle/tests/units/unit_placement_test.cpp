@@ -12,9 +12,9 @@
 #include "battle/acts/act_orders.h"
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
-#include "data/data_store.h"
-#include "data/floor_reserve.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/floor_reserve.h"
+#include "data/save/save_record.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "battle/resolver/target_computation.h"
 #include "battle/tests/logic_test_support.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "battle/tests/battle_test_support.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/unit_object.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 
 namespace {
 

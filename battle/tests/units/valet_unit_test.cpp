@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "battle/tests/battle_test_support.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/unit_passives.h"
-#include "data/valet_records.h"
+#include "data/records/master_tables.h"
+#include "data/records/valet_records.h"
+#include "data/rules/config.h"
+#include "data/rules/unit_passives.h"
+#include "data/save/data_store.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "battle/actions/floor_knowledge.h"
 #include "battle/acts/act_orders.h"
 #include "battle/tests/logic_emitter_support.h"
-#include "data/data_store.h"
-#include "data/dungeon_record.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace {
 

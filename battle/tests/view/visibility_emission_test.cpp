@@ -13,8 +13,8 @@
 #include "battle/tests/view_test_support.h"
 #include "battle/units/valet_unit.h"
 #include "core/driver.h"
-#include "data/data_store.h"
-#include "data/save_record.h"
+#include "data/save/data_store.h"
+#include "data/save/save_record.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/viewers/viewer_fixture.h"
-#include "data/data_store.h"
-#include "data/item.h"
-#include "data/master_tables.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/records/unit_record.h"
+#include "data/save/data_store.h"
 #include "data/tests/data_test_support.h"
 #include "data/tests/item_test_support.h"
-#include "data/text_table.h"
-#include "data/unit_record.h"
 
 namespace camp_testing {
 

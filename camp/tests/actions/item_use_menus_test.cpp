@@ -13,7 +13,7 @@
 #include "camp/facilities/opening.h"
 #include "camp/menus/command_menu.h"
 #include "camp/tests/actions/item_actions_fixture.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 #include "data/tests/fake_io.h"
 
 namespace camp_testing {

@@ -18,7 +18,7 @@
 #include "camp/facilities/opening.h"
 #include "camp/menus/command_menu.h"
 #include "camp/tests/actions/item_actions_fixture.h"
-#include "data/game_mode.h"
+#include "data/rules/game_mode.h"
 #include "data/tests/fake_io.h"
 #include "script/script_variables.h"
 

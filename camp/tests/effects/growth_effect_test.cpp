@@ -11,7 +11,7 @@
 #include "camp/io/camp_io.h"
 #include "camp/tests/camp_fixture.h"
 #include "core/advance_info.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "effect/engine/effect_list.h"
 
 namespace camp_testing {

@@ -12,9 +12,9 @@
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/growth/growth_fixture.h"
 #include "camp/viewers/money_viewer.h"
-#include "data/price_table.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/price_table.h"
+#include "data/records/valet_records.h"
+#include "data/save/script_vars.h"
 #include "ui/grid_menu.h"
 
 namespace camp_testing {

@@ -13,8 +13,8 @@
 #include "camp/core/camp_process.h"
 #include "camp/effects/growth_effect.h"
 #include "camp/tests/growth/growth_fixture.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/script_vars.h"
 #include "ui/grid_menu.h"
 #include "ui/widget.h"
 

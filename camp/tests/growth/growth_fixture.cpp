@@ -5,8 +5,8 @@
 #include "camp/facilities/facilitator.h"
 #include "camp/growth/growth_panel.h"
 #include "core/pre_shared.h"
-#include "data/config.h"
-#include "data/data_store.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 #include "data/tests/data_test_support.h"
 #include "effect/engine/effect_list.h"
 

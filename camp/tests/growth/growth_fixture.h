@@ -8,7 +8,7 @@
 #include <map>
 
 #include "camp/tests/viewers/viewer_fixture.h"
-#include "data/save_record.h"
+#include "data/save/save_record.h"
 
 namespace camp_testing {
 

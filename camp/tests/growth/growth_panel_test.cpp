@@ -9,7 +9,7 @@
 
 #include "camp/growth/growth_report.h"
 #include "camp/tests/growth/growth_fixture.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
 
 namespace camp_testing {
 namespace {

@@ -13,9 +13,9 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/growth/growth_fixture.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "ui/grid_menu.h"
 
 namespace camp_testing {

@@ -11,8 +11,8 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/growth/growth_fixture.h"
-#include "data/script_vars.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/script_vars.h"
 #include "ui/grid_menu.h"
 
 namespace camp_testing {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "camp/io/camp_io.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/script_vars.h"
+#include "data/items/item_list.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "data/tests/item_test_support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "camp/core/camp_process.h"
 #include "camp/lists/packed_plugin.h"
 #include "camp/tests/viewers/viewer_fixture.h"
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "data/tests/fake_io.h"
 
 namespace camp_testing {

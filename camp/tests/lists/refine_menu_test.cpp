@@ -16,10 +16,10 @@
 #include "camp/menus/command_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/growth/growth_fixture.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
-#include "data/price_table.h"
-#include "data/script_vars.h"
+#include "data/records/master_tables.h"
+#include "data/records/price_table.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace camp_testing {
 namespace {

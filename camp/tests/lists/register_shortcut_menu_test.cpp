@@ -8,7 +8,7 @@
 #include "camp/tests/actions/item_actions_fixture.h"
 #include "camp/viewers/shortcut_viewer.h"
 #include "core/pre_shared.h"
-#include "data/key_config.h"
+#include "data/keys/key_config.h"
 #include "ui/grid_menu.h"
 
 namespace camp_testing {

@@ -18,14 +18,14 @@
 #include "camp/menus/command_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/camp_fixture.h"
-#include "data/data_store.h"
-#include "data/item_list.h"
-#include "data/item_price.h"
-#include "data/script_vars.h"
-#include "data/storage_settings.h"
+#include "data/items/item_list.h"
+#include "data/items/item_price.h"
+#include "data/items/storage_settings.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "data/tests/fake_io.h"
 #include "data/tests/item_test_support.h"
-#include "data/text_table.h"
 
 namespace camp_testing {
 namespace {

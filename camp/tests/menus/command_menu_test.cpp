@@ -14,8 +14,8 @@
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/camp_fixture.h"
 #include "core/pre_shared.h"
+#include "data/records/text_table.h"
 #include "data/tests/fake_io.h"
-#include "data/text_table.h"
 #include "script/script_variables.h"
 
 namespace camp_testing {

@@ -8,8 +8,8 @@
 #include "audio_input/key_names.h"
 #include "camp/tests/menus/options_fixture.h"
 #include "camp/viewers/balloon_viewer.h"
-#include "data/key_config.h"
-#include "data/key_config_file.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_config_file.h"
 #include "platform/win/folders.h"
 #include "ui/font_text.h"
 

@@ -4,8 +4,8 @@
 
 #include "camp/lists/itemlike_menu.h"
 #include "camp/tests/menus/options_fixture.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
 #include "vlib/fld_table.h"
 
 namespace camp_testing {

@@ -6,10 +6,10 @@
 #include "camp/core/camp_process.h"
 #include "camp/tests/viewers/viewer_fixture.h"
 #include "camp/viewers/balloon_viewer.h"
-#include "data/data_store.h"
-#include "data/item_labels.h"
-#include "data/master_tables.h"
-#include "data/script_vars.h"
+#include "data/items/item_labels.h"
+#include "data/records/master_tables.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 
 namespace camp_testing {
 namespace {

@@ -10,8 +10,8 @@
 #include "camp/facilities/opening.h"
 #include "camp/tests/camp_fixture.h"
 #include "core/pre_shared.h"
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "platform/win/window_messages.h"
 #include "script/script_variables.h"
 

@@ -9,7 +9,7 @@
 
 #include "camp/core/camp_process.h"
 #include "camp/tests/viewers/viewer_fixture.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 
 namespace camp_testing {
 namespace {

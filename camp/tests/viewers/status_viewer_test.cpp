@@ -7,7 +7,7 @@
 
 #include "camp/core/camp_process.h"
 #include "camp/tests/viewers/viewer_fixture.h"
-#include "data/script_vars.h"
+#include "data/save/script_vars.h"
 #include "data/tests/fake_io.h"
 #include "ui/boxes.h"
 

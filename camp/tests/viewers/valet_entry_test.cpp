@@ -10,8 +10,8 @@
 #include "camp/core/camp_process.h"
 #include "camp/tests/viewers/viewer_fixture.h"
 #include "camp/viewers/balloon_viewer.h"
-#include "data/data_store.h"
-#include "data/valet_records.h"
+#include "data/records/valet_records.h"
+#include "data/save/data_store.h"
 
 namespace camp_testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/any_config.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "data/key_config.h"
-#include "data/key_config_file.h"
-#include "data/key_input.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_config_file.h"
+#include "data/keys/key_input.h"
 #include "tests/support/fuzz_quiet_output.h"
 
 using namespace vessik::data;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/param_store.h"
+#include "data/rules/param_store.h"
 #include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/data_store.h"
-#include "data/script_vars.h"
+#include "data/save/data_store.h"
+#include "data/save/script_vars.h"
 #include "tests/support/fuzz_quiet_output.h"
 #include "vlib/doc_reader.h"
 

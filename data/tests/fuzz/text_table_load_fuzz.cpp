@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/log.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     log_enabled = 0;  // warnings are expected; keep the run's output quiet

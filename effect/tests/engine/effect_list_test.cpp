@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "effect/engine/sound_throttle.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/explosion.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/random_engine.h"
 #include "effect/fire/fire_shots.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "effect/fire/fire_and_smoke.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "vlib/path_table.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "effect/healing/area_healing.h"
 #include "effect/spells/poison_cloud.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/lightning.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

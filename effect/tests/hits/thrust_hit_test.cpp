@@ -13,7 +13,7 @@
 #include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/model_vertices.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/lightning.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "tests/support/build_paths.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/lightning.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

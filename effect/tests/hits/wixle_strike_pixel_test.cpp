@@ -9,9 +9,9 @@
 
 #include "effect/hits/wixle_strike.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "graphics/d3d_application.h"
-#include "graphics/field_model.h"
-#include "graphics/field_scene.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/field/field_model.h"
+#include "graphics/field/field_scene.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "tools/x_file_models.h"

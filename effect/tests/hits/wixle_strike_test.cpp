@@ -16,7 +16,7 @@
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/smoke_effects.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

@@ -8,7 +8,7 @@
 
 #include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

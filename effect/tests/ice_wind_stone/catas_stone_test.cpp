@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effect/tests/effect_fixture.h"
-#include "graphics/field_model.h"
+#include "graphics/field/field_model.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

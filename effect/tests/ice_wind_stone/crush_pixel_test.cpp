@@ -11,7 +11,7 @@
 
 #include "effect/ice_wind_stone/crush.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "tools/x_file_models.h"

@@ -20,8 +20,8 @@
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_mesh.h"
-#include "graphics/d3d_object.h"
+#include "graphics/device/d3d_mesh.h"
+#include "graphics/device/d3d_object.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

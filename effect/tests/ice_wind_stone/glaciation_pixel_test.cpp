@@ -7,7 +7,7 @@
 #include "effect/ice_wind_stone/glaciation.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

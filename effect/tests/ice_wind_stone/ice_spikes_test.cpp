@@ -14,7 +14,7 @@
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
 #include "effect/toolkit/effect_model.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

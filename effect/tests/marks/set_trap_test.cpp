@@ -9,7 +9,7 @@
 
 #include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "effect/engine/effect_dispatcher.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/billboard_variants.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "effect/engine/effect_pass.h"
 #include "effect/spells/curse_rain.h"
 #include "effect/tests/effect_pixel_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "vlib/path_table.h"
 
 namespace {

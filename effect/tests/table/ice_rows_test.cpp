@@ -12,7 +12,7 @@
 #include "effect/ice_wind_stone/glaciation.h"
 #include "effect/spells/vortex_orbs.h"
 #include "effect/tests/effect_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "effect/engine/effect_pass.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "effect/thunder_shots/arrow.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/backend.h"
 #include "vlib/path_table.h"

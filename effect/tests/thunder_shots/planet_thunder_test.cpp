@@ -18,8 +18,8 @@
 #include "effect/thunder_shots/thunder_beam.h"
 #include "effect/toolkit/explosion.h"
 #include "effect/toolkit/lightning.h"
-#include "graphics/d3d_application.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/scene_3d_layer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/toolkit/explosion.h"
-#include "graphics/d3d_object.h"
+#include "graphics/device/d3d_object.h"
 #include "tools/x_file_models.h"
 #include "vlib/path_table.h"
 

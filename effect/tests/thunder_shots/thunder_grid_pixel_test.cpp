@@ -6,7 +6,7 @@
 #include "effect/engine/effect_pass.h"
 #include "effect/tests/effect_pixel_fixture.h"
 #include "effect/thunder_shots/thunder_grids.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

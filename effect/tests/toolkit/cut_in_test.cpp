@@ -16,8 +16,8 @@
 #include "effect/engine/sound_effect.h"
 #include "effect/engine/sound_throttle.h"
 #include "effect/tests/effect_fixture.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/math.h"
 #include "vlib/path_table.h"
 

@@ -5,7 +5,7 @@
 #include "effect/tests/effect_pixel_fixture.h"
 #include "effect/toolkit/effect_model.h"
 #include "effect/toolkit/lightning.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/random_uniform_int.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 
 namespace {
 

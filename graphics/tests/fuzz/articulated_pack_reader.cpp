@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/articulated_xml.h"
+#include "graphics/articulated/articulated_xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);

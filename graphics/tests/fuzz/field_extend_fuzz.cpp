@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/field_environment.h"
+#include "graphics/field/field_environment.h"
 
 namespace {
 

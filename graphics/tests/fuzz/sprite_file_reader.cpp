@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/sprite_file.h"
+#include "graphics/sprites/sprite_file.h"
 
 namespace {
 

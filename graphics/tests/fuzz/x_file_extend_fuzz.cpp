@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/x_file_extend.h"
+#include "graphics/device/x_file_extend.h"
 
 namespace {
 

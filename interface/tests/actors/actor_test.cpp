@@ -17,7 +17,7 @@
 #include "dungeon/layout_holder.h"
 #include "figure/figure.h"
 #include "figure/holder.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/actors/actor_table.h"
 #include "interface/actors/load_accelerator.h"

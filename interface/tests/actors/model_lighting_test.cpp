@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/d3d_application.h"
+#include "graphics/device/d3d_application.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace {

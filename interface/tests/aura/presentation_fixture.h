@@ -14,7 +14,7 @@
 #include "core/scene_core.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/vertex_mgr.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/aura/presentation_tables.h"
 #include "interface/aura/singly_presentation.h"
 #include "interface/commands/implement.h"

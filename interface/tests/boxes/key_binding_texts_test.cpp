@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "data/key_config.h"
-#include "data/key_input.h"
-#include "data/text_markup.h"
-#include "data/text_table.h"
+#include "data/keys/key_config.h"
+#include "data/keys/key_input.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 #include "tools/doc_json_reader.h"
 
 namespace {

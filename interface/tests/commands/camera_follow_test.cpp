@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/tests/actors/actor_table_fixture.h"
 #include "interface/tests/commands/scene_passes.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/implement.h"
 #include "interface/tests/actors/actor_table_fixture.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/tests/commands/scene_passes.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/key_config.h"
+#include "data/keys/key_config.h"
 #include "interface/boxes/key_binding_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

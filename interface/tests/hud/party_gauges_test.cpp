@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
 #include "interface/hud/cockpit.h"
 #include "interface/hud/dp_drawer.h"
 #include "interface/hud/floor_drawer.h"

@@ -12,7 +12,7 @@
 
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
-#include "data/config.h"
+#include "data/rules/config.h"
 #include "data/tests/data_test_support.h"
 #include "interface/commands/implement.h"
 #include "interface/tests/actors/actor_table_fixture.h"

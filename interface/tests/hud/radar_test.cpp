@@ -16,7 +16,7 @@
 #include "core/random_engine.h"
 #include "dungeon/grid.h"
 #include "dungeon/layout_holder.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "interface/actors/actor.h"
 #include "interface/actors/actor_registry.h"

@@ -11,7 +11,7 @@
 
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
-#include "data/text_table.h"
+#include "data/records/text_table.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
 #include "interface/hud/cockpit.h"

@@ -10,7 +10,7 @@
 #include "core/numeric_helpers.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
 #include "interface/tests/screen/screen_frames.h"

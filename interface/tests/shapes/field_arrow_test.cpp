@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "graphics/d3d_application.h"
-#include "graphics/scene_3d_layer.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/recording_backend.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/log.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/layer_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 
 #include "app/tests/shell_fakes.h"
 #include "core/tests/scene_fakes.h"
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "platform/win/window_keys.h"
 #include "scenario/layers/select_menu.h"
 #include "scenario/messages/backlog.h"

@@ -8,7 +8,7 @@
 
 #include "core/elapsed_clock.h"
 #include "core/random_engine.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/layer_command.h"
 #include "scenario/layers/scenario_layers.h"
 #include "scenario/player/scenario_host.h"

@@ -6,8 +6,8 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
-#include "graphics/d3d_texture.h"
-#include "graphics/layer.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/sprites/layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/resource.h"
 #include "scenario/layers/scenario_layers.h"

@@ -8,7 +8,7 @@
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
 #include "app/settings_values.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/layer_command.h"
 #include "scenario/layers/layer_player.h"
 #include "scenario/layers/picture_functions.h"

@@ -5,7 +5,7 @@
 
 #include <lua.hpp>
 
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/win/window_keys.h"
 #include "scenario/layers/scenario_layers.h"

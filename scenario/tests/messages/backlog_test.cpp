@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "graphics/font_preset.h"
+#include "graphics/text/font_preset.h"
 #include "scenario/messages/backlog_text.h"
 #include "scenario/messages/message_window.h"
 #include "scenario/player/system_flags.h"

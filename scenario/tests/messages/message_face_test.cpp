@@ -7,7 +7,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/screen_mode.h"
-#include "graphics/d3d_plane.h"
+#include "graphics/device/d3d_plane.h"
 #include "scenario/messages/backlog.h"
 #include "scenario/messages/message_fade.h"
 #include "scenario/messages/message_window.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/settings_values.h"
-#include "graphics/d3d_plane.h"
+#include "graphics/device/d3d_plane.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "scenario/messages/message_text_layer.h"
 #include "scenario/messages/message_window.h"

@@ -9,7 +9,7 @@
 
 #include "app/frame_hooks.h"
 #include "app/settings_values.h"
-#include "graphics/d3d_plane.h"
+#include "graphics/device/d3d_plane.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "scenario/messages/message_fade.h"
 #include "scenario/messages/message_text_layer.h"

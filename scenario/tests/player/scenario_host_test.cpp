@@ -6,9 +6,9 @@
 
 #include "core/process.h"
 #include "core/script_requests.h"
-#include "data/game_data_reset.h"
-#include "graphics/file_data_cache.h"
-#include "graphics/scene_3d_layer.h"
+#include "data/save/game_data_reset.h"
+#include "graphics/device/file_data_cache.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "platform/gpu/image.h"
 #include "scenario/layers/links.h"
 #include "scenario/layers/touch_areas.h"

@@ -6,8 +6,8 @@
 #include <lua.hpp>
 
 #include "app/main_window.h"
-#include "graphics/balloon.h"
-#include "graphics/sprite_player.h"
+#include "graphics/sprites/balloon.h"
+#include "graphics/sprites/sprite_player.h"
 #include "scenario/player/message_box.h"
 #include "scenario/tests/scenario_device_fixture.h"
 #include "scenario/tests/toplevel_menus_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "core/process.h"
 #include "core/version_info.h"
-#include "data/data_store.h"
+#include "data/save/data_store.h"
 #include "platform/sysinfo/version_resource.h"
 #include "platform/win/byte_order.h"
 #include "platform/win/file.h"

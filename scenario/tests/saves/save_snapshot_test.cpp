@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/process.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "platform/gpu/resource.h"
 #include "scenario/messages/message_layout.h"
 #include "scenario/messages/message_window.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/product.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/format.h"
 #include "platform/gpu/resource.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "app/frame_hooks.h"
-#include "graphics/d3d_application.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/device.h"
 #include "scenario/tests/title_files.h"

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "data/config.h"
-#include "data/data_store.h"
-#include "data/master_tables.h"
+#include "data/records/master_tables.h"
+#include "data/rules/config.h"
+#include "data/save/data_store.h"
 #include "script/api/script_api.h"
 #include "script/tests/script_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/game_style.h"
+#include "data/rules/game_style.h"
 #include "script/api/tests/data_api_fixture.h"
 
 namespace {

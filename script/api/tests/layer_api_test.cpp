@@ -11,7 +11,7 @@
 #include "app/settings_values.h"
 #include "core/elapsed_clock.h"
 #include "core/process.h"
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "platform/win/folders.h"
 #include "scenario/layers/layer_pages.h"
 #include "scenario/layers/layer_player.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_data_reset.h"
-#include "data/script_vars.h"
+#include "data/save/game_data_reset.h"
+#include "data/save/script_vars.h"
 #include "script/api/tests/data_api_fixture.h"
 
 namespace {

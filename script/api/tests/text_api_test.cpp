@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graphics/layer.h"
+#include "graphics/sprites/layer.h"
 #include "scenario/layers/scenario_layers.h"
 #include "scenario/layers/scene_draw.h"
 #include "scenario/messages/message_window.h"

@@ -10,8 +10,8 @@
 
 #include "core/registry_values.h"
 #include "effect/engine/scene_manager.h"
-#include "graphics/d3d_font.h"
-#include "graphics/d3d_texture.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/text/d3d_font.h"
 #include "scenario/layers/scenario_layers.h"
 #include "scenario/tests/title_files.h"
 #include "scenario/title/staff_roll.h"
