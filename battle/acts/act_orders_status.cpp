@@ -10,6 +10,8 @@
 #include "data/rules/config.h"
 #include "interface/actors/actor.h"
 #include "interface/aura/effect_presentation.h"
+#include "interface/aura/unit_effect.h"
+#include "interface/commands/command_nodes.h"
 #include "interface/commands/implement.h"
 #include "platform/gpu/math.h"
 
@@ -34,6 +36,8 @@ constexpr double kShapeSettle = 0.3;
 constexpr double kShortestWait = std::numeric_limits<double>::min();
 // camera_unit -1: camera work without following a unit afterwards.
 constexpr gameid::UNIT_ID kNoFollow = 0xFFFFFFFFu;
+// The "btEffect" record a unit's flash plays at its actor.
+constexpr std::int32_t kFlashEffect = 25;
 
 driver::node_ptr attach_player_hp(Interface::interface_t& ui, const body_place_t& after, double hp,
                                   double hp_max) {
@@ -164,9 +168,8 @@ driver::node_ptr change_lv_t::body(Interface::interface_t& ui, const body_after_
     return place_node(ui, chain);
 }
 
-driver::node_ptr flash_unit_t::body(Interface::interface_t&, const body_after_t& after) {
-    // The screen interface has no effect played at a unit's actor yet: the
-    // flash is not shown.
+driver::node_ptr flash_unit_t::body(Interface::interface_t& ui, const body_after_t& after) {
+    attach(after, Interface::unit_effect_command(ui.implement(), kFlashEffect, target));
     return same_place(after);
 }
 

@@ -9,6 +9,7 @@
 #include "battle/acts/act_orders.h"
 #include "battle/acts/fade_opacity.h"
 #include "battle/acts/order_attach.h"
+#include "battle/acts/scope_commands.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
 #include "battle/units/unit_view.h"
@@ -28,9 +29,8 @@ constexpr std::int32_t kDropSingly = 41;
 
 }  // namespace
 
-driver::node_ptr scope_t::body(Interface::interface_t&, const body_after_t& after) {
-    // The screen interface has no scope effect yet: the spotlight is not
-    // shown, and the order lets later ones run alongside.
+driver::node_ptr scope_t::body(Interface::interface_t& ui, const body_after_t& after) {
+    attach(after, scope_command(ui, unit, watched, on));
     return same_place(after);
 }
 

@@ -10,6 +10,9 @@
 #include "battle/acts/act_helpers.h"
 #include "battle/acts/motion_commands.h"
 #include "battle/acts/motion_parts.h"
+#include "interface/aura/unit_effect.h"
+#include "interface/commands/command_nodes.h"
+#include "interface/commands/implement.h"
 
 namespace vessik::battle::act {
 namespace {
@@ -17,6 +20,8 @@ namespace {
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 // The darkness source of the look steps.
 constexpr std::int32_t kStepDarkSource = 0;
+// The "btEffect" record of the companions' flash.
+constexpr std::int32_t kValetsFlashEffect = 11;
 
 // `each` for the user when selected, then for every selected subject.
 template <typename Each>
@@ -34,11 +39,13 @@ void shake_t::push(const wait_pair& waits, act_builder_t& builder, action_t&, do
     shake_camera(*builder.ui, waits.second, amplitude, duration);
 }
 
-// The screen interface has no "btEffect" record played at a unit's actor
-// yet: the companions' flash is not shown (the step still stands in for the
-// charge-up, which the timeline leaves out for it).
-void valets_flash_t::push(const wait_pair&, act_builder_t&, action_t&, double, times_t&,
-                          const motion_t&, bool) {}
+// Each companion of the action flashes ("btEffect" 11) at its actor.
+void valets_flash_t::push(const wait_pair& waits, act_builder_t& builder, action_t& action, double,
+                          times_t&, const motion_t&, bool) {
+    for (const gameid::UNIT_ID unit : action.flash_valets)
+        waits.second->push(
+            Interface::unit_effect_command(builder.ui->implement(), kValetsFlashEffect, unit));
+}
 
 void alpha_t::push(const wait_pair& waits, act_builder_t& builder, action_t& action, double,
                    times_t&, const motion_t&, bool) {

@@ -383,8 +383,26 @@ void main_t::input(const inputter::state_t& state) {
         open_facility(state, camp_facility_kind_shortcut, *slot - 1);
     }
 
-    if (ready_ && state.available() && key_guide_.log_back().poll(poll_options(), false).fired)
-        open_window(state, system_.ui().implement().cockpit().show_log_history(-1, nullptr));
+    if (ready_ && state.available()) {
+        // The log's history opens one entry back for the wheel turned up
+        // since the last look or the log-back key, forward for the wheel
+        // turned down or log-forward; the two add up.
+        std::int32_t step = 0;
+        if (state.input != nullptr) {
+            const std::int64_t wheel = state.input->wheel_total;
+            if (wheel > wheel_base_)
+                step = -1;
+            else if (wheel < wheel_base_)
+                step = 1;
+            wheel_base_ = wheel;
+        }
+        if (key_guide_.log_back().poll(poll_options(), false).fired) --step;
+        if (key_guide_.log_forward().poll(poll_options(), false).fired) ++step;
+        if (step != 0) {
+            right_armed_ = false;
+            open_window(state, system_.ui().implement().cockpit().show_log_history(step, nullptr));
+        }
+    }
     if (player_phase_ && battle_running_ && state.available() && data::key_pressed(kManualKey))
         open_manual(state);
     if (player_phase_ && battle_running_ && state.available()) player_phase_keys(state);

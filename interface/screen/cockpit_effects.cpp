@@ -143,7 +143,7 @@ void cockpit_t::show_scope(std::int32_t size_class, std::weak_ptr<const void> ho
     scope_.reset();
     core::core_t* core = implement_.core();
     if (core == nullptr) return;
-    scope = pre_shared::make<scope_t>(*core, size_class, instant);
+    scope = pre_shared::make<scope_t>(*core, weak_from_this(), size_class, instant);
     scope_ = scope;
     scope->add_holder(std::move(holder));
 }

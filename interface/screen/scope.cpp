@@ -8,6 +8,11 @@
 #include "core/scene_core.h"
 #include "graphics/device/device_state_records.h"
 #include "graphics/device/device_state_scopes.h"
+#include "graphics/sprites/scene_3d_layer.h"
+#include "interface/actors/actor.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
+#include "platform/gpu/math.h"
 #include "vlib/path_table.h"
 
 namespace vessik::Interface {
@@ -67,6 +72,22 @@ private:
     bool read_ = false;
 };
 
+// The screen offset of `target` from the frame's look-at point, both
+// projected as the last 3-D frame did; (0, 0) without a target.
+gpu::Vector2 view_offset(const actor_t* target) {
+    if (target == nullptr) return {0.0f, 0.0f};
+    const render::view_record_t& view = render::shared_view_record();
+    const gpu::Vector3 points[2] = {target->position(), view.at};
+    gpu::Vector3 screen[2];
+    gpu::Vec3ProjectArray(screen, sizeof(gpu::Vector3), points, sizeof(gpu::Vector3), view.viewport,
+                          nullptr, nullptr, &view.view_projection, 2);
+    const float x = screen[0].x - screen[1].x;
+    const float y = screen[0].y - screen[1].y;
+    // A point behind the camera or a degenerate view gives no offset.
+    if (!std::isfinite(x) || !std::isfinite(y)) return {0.0f, 0.0f};
+    return {x, y};
+}
+
 // Rounds half to even, then moves onto the pixel's edge.
 float pixel_edge(float value) {
     return std::nearbyint(value) - 0.5f;
@@ -106,9 +127,10 @@ std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32
     return mesh;
 }
 
-scope_t::scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core, std::int32_t size_class,
-                 bool instant)
-    : size_class_(size_class),
+scope_t::scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core,
+                 std::weak_ptr<cockpit_t> cockpit, std::int32_t size_class, bool instant)
+    : cockpit_(std::move(cockpit)),
+      size_class_(size_class),
       visibility_(instant ? 1.0 : 0.0),
       shape_(scope_shape(size_class, app::screen_scale())),
       hole_(CPathTable::Get(path_category::kPicture, "battle\\hole")) {
@@ -137,12 +159,35 @@ void scope_t::advance(const advance_info_t& info) {
     if (visibility_ < 1.0) visibility_ = std::min(1.0, visibility_ + kFadeSpeed * info.dt);
 }
 
+std::array<scope_vertex_t, 16>& scope_t::place_hole() {
+    const std::shared_ptr<cockpit_t> cockpit = cockpit_.lock();
+    if (!cockpit) return mesh_;
+    implement_t& implement = cockpit->implement();
+    // A following camera keeps its target in the middle: the centred mesh
+    // stands until the hole has once been moved.
+    if (implement.is_following() && !shifted_) return mesh_;
+    const std::shared_ptr<actor_t> target = unit_ != 0
+                                                ? implement.actors().find_actor(unit_)
+                                                : implement.camera_targets.look_target.lock();
+    const gpu::Vector2 offset = view_offset(target.get());
+    if (offset.x == 0.0f && offset.y == 0.0f) {
+        if (implement.is_following()) shifted_.reset();
+        return mesh_;
+    }
+    if (!shifted_) shifted_ = std::make_unique<std::array<scope_vertex_t, 16>>(mesh_);
+    const app::content_rect_t& frame = app::content_rect();
+    *shifted_ =
+        scope_mesh(shape_, frame.left, frame.top, frame.right, frame.bottom, offset.x, offset.y);
+    return *shifted_;
+}
+
 void scope_t::draw(draw::context_t& context) {
     const std::uint32_t colour = graphic::scale_colour_alpha(context, kShade, visibility_);
     if ((colour >> 24) == 0) return;
     gpu::Device* device = graphic::device();
     if (device == nullptr || !hole_.ensure_loaded()) return;
-    for (scope_vertex_t& vertex : mesh_) vertex.colour = colour;
+    std::array<scope_vertex_t, 16>& mesh = place_hole();
+    for (scope_vertex_t& vertex : mesh) vertex.colour = colour;
 
     graphic::sampler_state_guard filter(gpu::kTexFLinear);
     // The multiplying preset needs stage 1 and the separate alpha blend as
@@ -152,9 +197,21 @@ void scope_t::draw(draw::context_t& context) {
     graphic::fvf_guard fvf(kScopeFvf);
     auto texture = graphic::texture_stage_guard::with_texture(&hole_);
     device->DrawIndexedPrimitiveUP(gpu::PrimitiveType::kTriangleList, 0,
-                                   static_cast<std::uint32_t>(mesh_.size()),
+                                   static_cast<std::uint32_t>(mesh.size()),
                                    static_cast<std::uint32_t>(kIndices.size() / 3), kIndices.data(),
-                                   gpu::kFmtIndex16, mesh_.data(), sizeof(scope_vertex_t));
+                                   gpu::kFmtIndex16, mesh.data(), sizeof(scope_vertex_t));
+}
+
+void show_unit_scope(cockpit_t& cockpit, std::uint32_t unit, std::weak_ptr<const void> holder,
+                     bool instant) {
+    const std::shared_ptr<actor_t> actor = cockpit.implement().actors().find_actor(unit);
+    if (!actor) return;
+    // A scope over another unit no longer answers to its holders: it turns
+    // to this unit, held by this holder alone.
+    if (const std::shared_ptr<scope_t> live = cockpit.scope(); live && live->unit() != unit)
+        live->release_holders();
+    cockpit.show_scope(actor->size(), std::move(holder), instant);
+    if (const std::shared_ptr<scope_t> scope = cockpit.scope()) scope->point_at(unit);
 }
 
 }  // namespace vessik::Interface

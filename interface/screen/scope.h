@@ -4,8 +4,10 @@
 // covers the centre cell of a 4 x 4 grid whose outer cells stretch its edge
 // texels over the rest of the game area.
 //
-// Not built: the hole following a view offset; the implement has no look
-// target yet, so the hole stays centred.
+// A scope made for a unit keeps its hole over that unit's actor: while the
+// camera does not follow, or once the hole has moved, the hole is shifted by
+// the actor's screen position less the camera's look-at point; a scope for
+// no unit shifts by the camera's look target the same way.
 #pragma once
 
 #include <array>
@@ -22,6 +24,8 @@ class core_t;
 }
 
 namespace vessik::Interface {
+
+class cockpit_t;
 
 struct scope_vertex_t {
     float x, y, z, rhw;
@@ -49,9 +53,12 @@ std::array<scope_vertex_t, 16> scope_mesh(const scope_shape_t& shape, std::int32
 class scope_t : public suicider::node_t, public draw::node_t, public advancer::node_t {
 public:
     // Joins the core's draw list, advancer list and suicide list, which owns
-    // it; starts at full strength when `instant`, else invisible.
-    scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core, std::int32_t size_class,
-            bool instant);
+    // it; starts at full strength when `instant`, else invisible. The hole
+    // keeps over the camera's look target until it is pointed at a unit;
+    // both are found through the cockpit's implement, and a dead cockpit
+    // leaves the hole centred.
+    scope_t(const std::shared_ptr<scope_t>& self, core::core_t& core,
+            std::weak_ptr<cockpit_t> cockpit, std::int32_t size_class, bool instant);
     ~scope_t() override;
 
     void add_holder(std::weak_ptr<const void> holder) { holders_.push_back(std::move(holder)); }
@@ -62,17 +69,36 @@ public:
     void advance(const advance_info_t& info) override;
 
     std::int32_t size_class() const { return size_class_; }
+    // The unit whose actor the hole keeps over; 0 for the look target.
+    void point_at(std::uint32_t unit) { unit_ = unit; }
+    std::uint32_t unit() const { return unit_; }
     double visibility() const { return visibility_; }
     const scope_shape_t& shape() const { return shape_; }
     const std::array<scope_vertex_t, 16>& mesh() const { return mesh_; }
+    // The moved copy of the mesh; null while the hole is centred.
+    const std::array<scope_vertex_t, 16>* shifted_mesh() const { return shifted_.get(); }
+
+    // Picks the mesh of this frame (centred, or shifted by the view offset)
+    // and gives it; the draw fills its colours.
+    std::array<scope_vertex_t, 16>& place_hole();
 
 private:
+    std::weak_ptr<cockpit_t> cockpit_;
+    std::uint32_t unit_ = 0;
     std::int32_t size_class_;
     double visibility_;
     scope_shape_t shape_;
     std::array<scope_vertex_t, 16> mesh_;
+    std::unique_ptr<std::array<scope_vertex_t, 16>> shifted_;
     graphic::file_texture_t hole_;
     std::vector<std::weak_ptr<const void>> holders_;
 };
+
+// The scope of a unit: the cockpit's scope of the size class of the unit's
+// actor (its size in cells), held by `holder` and pointed at that actor; a
+// live scope of another unit lets its holders go first, so that only the
+// new holder keeps it. Nothing for a unit without an actor.
+void show_unit_scope(cockpit_t& cockpit, std::uint32_t unit, std::weak_ptr<const void> holder,
+                     bool instant);
 
 }  // namespace vessik::Interface

@@ -1,5 +1,6 @@
 // The battle driver's step: when it is ready to start a turn, how it latches
-// input across the presentation, and how a held direction walks the player.
+// input across the presentation, how a held direction walks the player and
+// how the wheel opens the log's history.
 #include "battle/driver/battle_main.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@
 #include "core/tests/scene_fakes.h"
 #include "data/keys/key_config.h"
 #include "data/save/data_store.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
 #include "interface/tests/commands/scene_passes.h"
 
 namespace battle = vessik::battle;
@@ -450,6 +453,28 @@ TEST_F(BattleMainTest, TheStepRaisesTheScriptEventsOnlyWhenReady) {
     Step();
     EXPECT_TRUE(youkon.empty());
     EXPECT_TRUE(driver_->is_busy()) << "the events are being shown";
+}
+
+TEST_F(BattleMainTest, TheWheelTurnedEitherWayOpensTheLogHistory) {
+    struct case_t {
+        const char* name;
+        std::int64_t turn;
+        bool opens;
+    } const cases[] = {{"up: back", 1, true}, {"down: forward", -1, true}, {"still", 0, false}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Start();
+        system.ui().implement().cockpit().add_log_line(1, {"a line", 6}, {});
+        record_.wheel_total = 40;
+        Step();  // ready from here on, the wheel's count taken as it stands
+        ASSERT_FALSE(driver_->is_busy());
+        record_.wheel_total += c.turn;
+        Step();
+        EXPECT_EQ(driver_->is_busy(), c.opens) << "the history is a window of the driver";
+        driver_.reset();
+        player_.reset();
+        battle::_BTL_Release();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "dungeon/grid.h"
 #include "interface/aura/effect_starts.h"
+#include "interface/aura/unit_effect.h"
+#include "interface/commands/command_nodes.h"
+#include "interface/commands/implement.h"
 #include "interface/tests/aura/presentation_fixture.h"
 
 namespace {
@@ -104,6 +107,19 @@ TEST_F(EffectPresentationTest, HpChangeNumberShowsLossesAndClampsItsValue) {
         EXPECT_EQ(effect, c.effect) << c.value;
         EXPECT_EQ(shown, c.shown) << c.value;
     }
+}
+
+TEST_F(EffectPresentationTest, AUnitEffectPlaysAtTheUnitsActorAndNothingWithoutOne) {
+    // 25: the screen flash.
+    WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
+    WriteTable("btEffect", "record\nid 25\neffect 65536\nscale 1\n");
+    unload_presentation_tables();
+    ASSERT_NE(AddActor(5, {3, 3}), nullptr);
+    const std::size_t others = core_->suicide_list().size();
+    implement_->driver_a().push(unit_effect_command(*implement_, 25, 9));
+    EXPECT_EQ(core_->suicide_list().size(), others) << "unit 9 has no actor";
+    implement_->driver_a().push(unit_effect_command(*implement_, 25, 5));
+    EXPECT_EQ(core_->suicide_list().size(), others + 1) << "one flash";
 }
 
 }  // namespace

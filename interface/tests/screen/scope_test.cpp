@@ -1,9 +1,11 @@
 // The scope: its hole's shape by size class, the grid around it, the fades
-// its holders drive, and its darkening drawn on the OpenGL back end.
+// its holders drive, the scope over a unit's actor, and its darkening drawn
+// on the OpenGL back end.
 #include "interface/screen/scope.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,9 +15,13 @@
 #include "core/scene_core.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_state_records.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "graphics/tests/graphics_fixture.h"
+#include "interface/actors/actor.h"
+#include "interface/actors/unit_actor_init.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "interface/tests/actors/actor_table_fixture.h"
 #include "interface/tests/screen/screen_frames.h"
 #include "vlib/path_table.h"
 
@@ -196,6 +202,127 @@ TEST_F(ScopePixelTest, TheScopeDarkensAllButItsHole) {
             EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xFFu), 159, 1)
                 << x << "," << y << std::hex << " " << pixel;
     }
+}
+
+// Scopes over a unit's actor: a fixed 1280 x 720 frame at scale 1 and a
+// view whose look-at point projects onto the frame's middle.
+class UnitScopeTest : public interface_testing::ActorTableTest {
+protected:
+    void SetUp() override {
+        ActorTableTest::SetUp();
+        WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
+        saved_rect_ = app::content_rect();
+        saved_scale_ = app::screen_scale();
+        saved_view_ = vessik::render::shared_view_record();
+        app::content_rect() = {0, 0, 1280, 720};
+        app::screen_scale() = 1.0;
+        // Clip space is the world: x -1..1 spans the frame's width, y 1..-1
+        // its height; the look-at point is the origin, (640, 360) on screen.
+        vessik::render::view_record_t& view = vessik::render::shared_view_record();
+        view.viewport = {0, 0, 1280, 720, 0.0f, 1.0f};
+        view.view_projection = gpu::MatrixIdentity();
+        view.at = {0.0f, 0.0f, 0.0f};
+        implement_ = std::make_unique<Interface::implement_t>(
+            Interface::services_t{.advancers = &core_->advancers(), .core = core_.get()});
+    }
+    void TearDown() override {
+        implement_.reset();
+        core_.reset();
+        vessik::core::reset_scene_core_for_testing();
+        vessik::render::shared_view_record() = saved_view_;
+        app::content_rect() = saved_rect_;
+        app::screen_scale() = saved_scale_;
+        ActorTableTest::TearDown();
+    }
+    std::shared_ptr<Interface::actor_t> AddActor(std::uint32_t unit, std::int32_t size) {
+        auto init = std::make_shared<Interface::unit_actor_init_t>();
+        init->unit = unit;
+        init->record_id = 1;
+        init->size = size;
+        init->cell = {2, 2};
+        return implement_->actors().add_actor(init);
+    }
+    Interface::cockpit_t& Cockpit() { return implement_->cockpit(); }
+
+    std::shared_ptr<vessik::core::core_t> core_ = vessik::pre_shared::make<vessik::core::core_t>();
+    std::unique_ptr<Interface::implement_t> implement_;
+    app::content_rect_t saved_rect_;
+    double saved_scale_ = 1.0;
+    vessik::render::view_record_t saved_view_;
+};
+
+TEST_F(UnitScopeTest, AUnitsScopeTakesItsActorsSizeAndAnotherUnitTakesItOver) {
+    ASSERT_NE(AddActor(5, 2), nullptr);
+    ASSERT_NE(AddActor(6, 2), nullptr);
+    ASSERT_NE(AddActor(7, 1), nullptr);
+    auto first = std::make_shared<int>(0);
+    auto second = std::make_shared<int>(0);
+    Interface::show_unit_scope(Cockpit(), 5, first, /*instant=*/true);
+    const auto scope = Cockpit().scope();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->size_class(), 2);
+    EXPECT_EQ(scope->unit(), 5u);
+    EXPECT_EQ(scope->visibility(), 1.0);
+
+    Interface::show_unit_scope(Cockpit(), 5, second, /*instant=*/false);
+    EXPECT_EQ(Cockpit().scope(), scope) << "the same unit: one more holder";
+    second.reset();
+    Pass(*core_);
+    EXPECT_EQ(scope->visibility(), 1.0) << "the first holder keeps it";
+
+    Interface::show_unit_scope(Cockpit(), 9, second, /*instant=*/true);
+    EXPECT_EQ(scope->unit(), 5u) << "a unit without an actor changes nothing";
+
+    // Another unit of the same size: the scope turns to it, and only the
+    // new holder keeps it.
+    auto third = std::make_shared<int>(0);
+    Interface::show_unit_scope(Cockpit(), 6, third, /*instant=*/true);
+    EXPECT_EQ(Cockpit().scope(), scope);
+    EXPECT_EQ(scope->unit(), 6u);
+    third.reset();
+    Pass(*core_);
+    EXPECT_LT(scope->visibility(), 1.0) << "the first holder no longer counts";
+
+    // Another size: a new scope while the old one fades.
+    auto fourth = std::make_shared<int>(0);
+    Interface::show_unit_scope(Cockpit(), 7, fourth, /*instant=*/true);
+    ASSERT_NE(Cockpit().scope(), scope);
+    EXPECT_EQ(Cockpit().scope()->size_class(), 1);
+    EXPECT_EQ(Cockpit().scope()->unit(), 7u);
+}
+
+TEST_F(UnitScopeTest, TheHoleStaysOverTheUnitUnlessAFollowingCameraCentresIt) {
+    const auto actor = AddActor(5, 1);
+    ASSERT_NE(actor, nullptr);
+    auto holder = std::make_shared<int>(0);
+    Interface::show_unit_scope(Cockpit(), 5, holder, /*instant=*/true);
+    const auto scope = Cockpit().scope();
+    ASSERT_NE(scope, nullptr);
+    // Size class 1: radius 140 around (640, 0.4475 x 720) = (640, 322.2).
+    const auto expect_hole = [&](const std::array<Interface::scope_vertex_t, 16>& mesh, float left,
+                                 float top, float right, float bottom, const char* what) {
+        EXPECT_EQ(mesh[5].x, left) << what;
+        EXPECT_EQ(mesh[5].y, top) << what;
+        EXPECT_EQ(mesh[10].x, right) << what;
+        EXPECT_EQ(mesh[10].y, bottom) << what;
+    };
+
+    // The actor stands 160 pixels right of and 180 below the look-at point.
+    actor->set_position({0.25f, -0.5f, 0.0f});
+    expect_hole(scope->place_hole(), 659.5f, 361.5f, 939.5f, 641.5f, "moved onto the unit");
+    ASSERT_NE(scope->shifted_mesh(), nullptr);
+
+    // Once moved, the hole keeps to the unit even while the camera follows.
+    implement_->follow(5);
+    ASSERT_TRUE(implement_->is_following());
+    expect_hole(scope->place_hole(), 659.5f, 361.5f, 939.5f, 641.5f, "following, still off");
+    // The unit back at the look-at point: the centred mesh again.
+    actor->set_position({0.0f, 0.0f, 0.0f});
+    expect_hole(scope->place_hole(), 499.5f, 181.5f, 779.5f, 461.5f, "centred");
+    EXPECT_EQ(scope->shifted_mesh(), nullptr);
+    // While the camera follows, the hole stays centred wherever the unit is.
+    actor->set_position({0.25f, -0.5f, 0.0f});
+    expect_hole(scope->place_hole(), 499.5f, 181.5f, 779.5f, 461.5f, "following");
 }
 
 }  // namespace
