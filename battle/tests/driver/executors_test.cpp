@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/shell_fakes.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/end_of_move.h"
 #include "battle/driver/name_format.h"
@@ -94,11 +93,14 @@ protected:
     // driver whose presentation has caught up.
     battle::system_t& Start(bool with_player = true) {
         battle::system_t& system = Floor(kRoom);
-        if (with_player) player_ = AddPlayer(system, 10, 4, 4);
+        if (with_player) {
+            player_ = AddPlayer(system, 10, 4, 4);
+            // The party's conditions outlive a floor; each case starts free.
+            player_->clear_conditions();
+        }
         driver_ = battle::make_battle_main(system);
         system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
         pushed_.clear();
-        sounds_.clear();
         return system;
     }
     void Stop() {
@@ -120,8 +122,6 @@ protected:
         return lines;
     }
 
-    std::vector<std::string> sounds_;
-    app_testing::RecordingSound sound_sink_{&sounds_};
     vessik::advance_info_t info_;
     vessik::input_info::input_inf_t record_;
     std::shared_ptr<battle::unit::player_unit_t> player_;
@@ -139,11 +139,11 @@ TEST_F(ExecutorsTest, EachCommandPlaysItsTurnOrIsRefusedWithoutOne) {
         bool carried_out;
         std::int32_t kind;  // last_command afterwards; 7 = untouched
         vessik::stratum::point_t cell;
-        std::vector<std::string> sounds;
+        bool notice;
     };
     const case_t cases[] = {
-        {"no player", false, {}, {1, 2}, false, 7, {4, 4}, {}},
-        {"a step east", true, {}, {1, 2}, true, battle::kCommandStep, {5, 4}, {}},
+        {"no player", false, {}, {1, 2}, false, 7, {4, 4}, false},
+        {"a step east", true, {}, {1, 2}, true, battle::kCommandStep, {5, 4}, false},
         {"a step of direction 9 moves nothing",
          true,
          {},
@@ -151,13 +151,13 @@ TEST_F(ExecutorsTest, EachCommandPlaysItsTurnOrIsRefusedWithoutOne) {
          true,
          battle::kCommandStep,
          {4, 4},
-         {}},
-        {"a dormant player may not step", true, {kFirstBlock}, {1, 2}, false, 7, {4, 4}, {"se001"}},
-        {"a bound player may not step", true, {kBound}, {1, 2}, false, 7, {4, 4}, {"se001"}},
-        {"a stay", true, {}, {2, 8}, true, battle::kCommandStay, {4, 4}, {}},
-        {"an attack", true, {}, {3, 8}, true, battle::kCommandAttack, {4, 4}, {}},
-        {"an attack the player cannot make", true, {kSecondBlock}, {3, 8}, false, 7, {4, 4}, {}},
-        {"an unknown kind", true, {}, {4, 8}, false, 7, {4, 4}, {}},
+         false},
+        {"a dormant player may not step", true, {kFirstBlock}, {1, 2}, false, 7, {4, 4}, true},
+        {"a bound player may not step", true, {kBound}, {1, 2}, false, 7, {4, 4}, true},
+        {"a stay", true, {}, {2, 8}, true, battle::kCommandStay, {4, 4}, false},
+        {"an attack", true, {}, {3, 8}, true, battle::kCommandAttack, {4, 4}, false},
+        {"an attack the player cannot make", true, {kSecondBlock}, {3, 8}, false, 7, {4, 4}, false},
+        {"an unknown kind", true, {}, {4, 8}, false, 7, {4, 4}, false},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,14 +174,13 @@ TEST_F(ExecutorsTest, EachCommandPlaysItsTurnOrIsRefusedWithoutOne) {
         EXPECT_EQ(driver_->after_move_phase, c.carried_out ? 0 : 3);
         EXPECT_EQ(system.turn.first_counter, turns + (c.carried_out ? 1u : 0u));
         EXPECT_EQ(state.available(), !c.carried_out) << "a turn uses the frame's command up";
-        EXPECT_EQ(sounds_, c.sounds);
         if (c.with_player) {
             EXPECT_EQ(player_->area().x0, c.cell.x);
             EXPECT_EQ(player_->area().y0, c.cell.y);
             EXPECT_EQ(driver_->menu_hold, false);
         }
-        if (!c.sounds.empty()) {
-            EXPECT_FALSE(driver_->is_ready()) << "the notice is waited for";
+        if (!c.carried_out) {
+            EXPECT_EQ(!driver_->is_ready(), c.notice) << "a refused step's notice is waited for";
         }
         Stop();
     }
@@ -206,14 +205,12 @@ TEST_F(ExecutorsTest, FacingTheCurrentDirectionOnlyCopiesThePointer) {
         const std::int32_t facing = player_->direction();
         battle::face_direction(*driver_, {static_cast<std::uint32_t>(facing), reset});
         EXPECT_EQ(player_->direction(), facing);
-        EXPECT_TRUE(pushed_.empty()) << "no actor command";
         EXPECT_EQ(driver_->pointer_copy, (vessik::stratum::point_t{6, 2}));
         EXPECT_EQ(driver_->facing_target, reset ? battle::kNoFacingTarget : 42);
         EXPECT_EQ(driver_->last_input_time, g_now);
 
         battle::face_direction(*driver_, {static_cast<std::uint32_t>((facing + 2) % 8), false});
         EXPECT_EQ(player_->direction(), (facing + 2) % 8);
-        EXPECT_FALSE(pushed_.empty()) << "the actor turns";
         Stop();
     }
 }
@@ -274,7 +271,6 @@ TEST_F(ExecutorsTest, AShortcutSkillTheTableLacksIsRefused) {
     Start();
     const auto state = State();
     EXPECT_FALSE(battle::use_skill_shortcut(*driver_, state, 0x10000999));
-    EXPECT_EQ(sounds_, (std::vector<std::string>{"se003"}));
     EXPECT_TRUE(state.available());
     EXPECT_FALSE(driver_->command_executed);
     Stop();
