@@ -274,7 +274,7 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
             --plan_->steps;
             if (const auto player = active_player(system_)) {
                 step_time = driver_clock();
-                move_executor(*this, state, player->direction());
+                execute_command(*this, state, {1, player->direction()});
                 return true;
             }
         }
@@ -282,11 +282,12 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
         advance_turn_cycle(*this);
     }
     if (work_off_forced_uses(state)) return true;
+    // One upkeep a step: a turn it passes is shown before the next one.
     if (state.accept_input) {
         const turn_record_t& turn = system_.turn;
-        while ((turn.driver_counters[0] != turn.first_counter ||
-                turn.driver_counters[1] != turn.second_counter) &&
-               !is_busy())
+        if ((turn.driver_counters[0] != turn.first_counter ||
+             turn.driver_counters[1] != turn.second_counter) &&
+            !is_busy())
             advance_turn_cycle(*this);
     }
     return work_off_deferred_uses(state);
@@ -367,8 +368,7 @@ void main_t::input(const inputter::state_t& state) {
     if (const movement_t command = poll_movement(*this, state); command.kind != 0)
         handled = movement_dispatcher(*this, state, command);
     if (const auto skill = take_latched(state, latched_command); skill && !handled) {
-        // Command skills wait for the battle's item and status interface.
-        PlaySoundByName("se003", 1.0f, 0.0f);
+        use_skill_shortcut(*this, state, *skill);
         handled = true;
     }
 

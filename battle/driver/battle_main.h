@@ -39,12 +39,15 @@ struct movement_t {
     bool operator==(const movement_t&) const = default;
 };
 
-// The kinds of the player's last command (`last_command`).
+// The kinds of the turn the player's last command played (`last_command`).
 inline constexpr std::int32_t kCommandNone = 0;
 inline constexpr std::int32_t kCommandStep = 1;
-inline constexpr std::int32_t kCommandEquip = 2;
+inline constexpr std::int32_t kCommandStay = 2;
+inline constexpr std::int32_t kCommandAttack = 3;
 inline constexpr std::int32_t kCommandUse = 4;
-inline constexpr std::int32_t kCommandFurther = 5;
+inline constexpr std::int32_t kCommandPassed = 5;
+// `facing_target` when the player turns to no unit.
+inline constexpr std::int32_t kNoFacingTarget = static_cast<std::int32_t>(0x80000000u);
 
 class main_t final : public suicider::node_t,
                      public suicider::has_on_suicide,
@@ -105,6 +108,21 @@ public:
 
     std::int32_t last_command = kCommandNone;
     std::int32_t command_count = 0;
+    // The phase the after-move handling of the last turn reached; every
+    // turn starts it over at 0.
+    std::int32_t after_move_phase = 0;
+    // Set once the step carried out a command.
+    bool command_executed = false;
+    // Holds the camp menu's key back; every command clears it.
+    bool menu_hold = false;
+    // Clock time of the last step or facing command.
+    double last_input_time = 0.0;
+    // The input object a step or a facing command releases.
+    std::shared_ptr<void> pending_input;
+    // The unit the player turns to next, or kNoFacingTarget.
+    std::int32_t facing_target = kNoFacingTarget;
+    // The pointer's cell when the facing last changed.
+    stratum::point_t pointer_copy = stratum::kNonePoint;
     // Clock time before which the driver is not ready.
     double idle_until = 0.0;
     // Clock time of the last automatic step of a plan; keyboard directions

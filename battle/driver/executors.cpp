@@ -1,12 +1,18 @@
-// The least executors over the landed turn logic.
+// The executors over the turn logic.
 #include "battle/driver/executors.h"
 
 #include <deque>
 #include <iterator>
+#include <string>
 #include <utility>
 
+#include "audio_input/sound_by_name.h"
 #include "battle/acts/act_builder.h"
+#include "battle/driver/driver_clock.h"
+#include "battle/driver/end_of_move.h"
+#include "battle/logic/player_upkeep.h"
 #include "battle/logic/queued_uses.h"
+#include "battle/logic/skill_use.h"
 #include "battle/logic/unit_turn.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/auto_save.h"
@@ -15,51 +21,252 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "data/records/master_tables.h"
+#include "data/records/text_markup.h"
+#include "data/records/text_table.h"
 
 namespace vessik::battle {
 namespace {
 
-// Plays what a turn produced, records the command and lets the frame run in
-// sub-steps for a moment so that the presentation starts at once.
-void finish_turn(main_t& driver, const inputter::state_t& state, const act::act_list_t& acts,
-                 std::int32_t kind, bool boost) {
-    act::play_orders(driver.system().ui(), acts);
-    driver.command_done(kind);
+// Skill record bytes, counted from the flag bytes at 76: byte 87 bit 1
+// marks a use that costs no turn, byte 77 bit 5 one that always leaves a
+// plan behind.
+constexpr std::uint32_t kFreeUseByte = 87 - 76;
+constexpr std::uint8_t kFreeUse = 0x02;
+constexpr std::uint32_t kPlanByte = 77 - 76;
+constexpr std::uint8_t kAlwaysPlans = 0x20;
+// How long the frame runs in sub-steps after a turn so that its
+// presentation starts at once.
+constexpr double kTurnBoost = 0.1;
+
+void append(act::act_list_t& to, act::act_list_t&& from) {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+// Ends the command: the frame's command is used up and a new one counts
+// from 0.
+void finish_command(main_t& driver, const inputter::state_t& state) {
     driver.consume_input(state, false);
-    if (boost) driver.system().boost_advance(0.1);
+    driver.command_count = 0;
+}
+
+// Plays what a turn produced and records it; the passed turn leaves the
+// frame's command alone.
+void finish_turn(main_t& driver, const inputter::state_t* state, const act::act_list_t& acts,
+                 std::int32_t kind) {
+    act::play_orders(driver.system().ui(), acts);
+    driver.last_command = kind;
+    driver.after_move_phase = 0;
+    if (state != nullptr) finish_command(driver, *state);
+    driver.system().boost_advance(kTurnBoost);
+}
+
+// The shared start of every turn: the menu key is free again and the
+// change tracking starts afresh.
+void begin_turn(main_t& driver) {
+    driver.menu_hold = false;
+    logic::begin_fresh_action(driver.system());
+}
+
+void play_step(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
+               const inputter::state_t& state, std::int32_t direction) {
+    begin_turn(driver);
+    const act::act_list_t acts =
+        logic::unit_turn(unit, logic::move_command(unit, direction), quick, false);
+    finish_turn(driver, &state, acts, kCommandStep);
+}
+
+void play_stay(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
+               const inputter::state_t& state, std::int32_t direction) {
+    begin_turn(driver);
+    const act::act_list_t acts =
+        logic::unit_turn(unit, logic::stay_command(unit, direction), quick, false);
+    finish_turn(driver, &state, acts, kCommandStay);
+}
+
+void play_attack(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
+                 const inputter::state_t& state) {
+    begin_turn(driver);
+    const act::act_list_t acts = logic::unit_turn_basic_attack(unit, quick);
+    finish_turn(driver, &state, acts, kCommandAttack);
+}
+
+// The use as the user's turn; run_use starts it afresh itself and hands
+// the user's quick-step toggle on.
+void play_use_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit,
+                   const inputter::state_t& state, use_context_t& use) {
+    driver.menu_hold = false;
+    const act::act_list_t acts = logic::run_use(unit, use);
+    finish_turn(driver, &state, acts, kCommandUse);
+}
+
+// A step the player may not take: the notice (the bound condition has its
+// own text) kept as the driver's window, and "se001".
+void refuse_step(main_t& driver, const unit::unit_t& player) {
+    const std::string line = data::text_table().plain(step_refusal_text(player)).to_text().c_str();
+    driver.open_window_quiet(driver.system().ui().notice_msgbox(line, {}, 0.0f));
+}
+
+// Whether the player may take a step. Least body: a unit that can act and
+// is not bound; the hold and the other reasons that let a unit act but not
+// move come with the movement rules of the units.
+bool can_move(const unit::unit_t& unit) {
+    return unit.inactive_reason() == 0 && unit.hug_state() != 1 &&
+           !unit.has_passive_id(kBoundCondition);
 }
 
 }  // namespace
 
-bool move_executor(main_t& driver, const inputter::state_t& state, std::int32_t direction) {
+std::int32_t step_refusal_text(const unit::unit_t& player) {
+    return player.has_passive_id(kBoundCondition) ? kBoundStepText : kCannotStepText;
+}
+
+bool execute_command(main_t& driver, const inputter::state_t& state, command_record_t command) {
+    driver.menu_hold = false;
     const auto player = active_player(driver.system());
     if (!player) return false;
-    const act::act_list_t acts =
-        logic::unit_turn(player, logic::move_command(player, direction), false, false);
-    finish_turn(driver, state, acts, kCommandStep, true);
+    const bool quick = player->extra_turn_toggle();
+    switch (command.kind) {
+        case 1:
+            if (!can_move(*player)) {
+                refuse_step(driver, *player);
+                return false;
+            }
+            driver.last_input_time = driver_clock();
+            driver.pending_input.reset();
+            play_step(driver, player, quick, state, command.argument);
+            break;
+        case 2:
+            play_stay(driver, player, quick, state, command.argument);
+            break;
+        case 3:
+            if (!player->can_act()) return false;
+            play_attack(driver, player, quick, state);
+            break;
+        default:
+            return false;
+    }
+    driver.command_executed = true;
     return true;
 }
 
-bool attack_executor(main_t& driver, const inputter::state_t& state) {
+void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                 const inputter::state_t& state, use_context_t& use) {
+    if (!user) return;
+    const bool free_use =
+        use.skill && (use.skill.flag_byte(kFreeUseByte) & kFreeUse) != 0 && !use.item;
+    if (!free_use) {
+        play_use_turn(driver, user, state, use);
+        return;
+    }
+    const stratum::point_t before{user->area().x0, user->area().y0};
+    act::act_list_t acts;
+    std::unique_ptr<plan_t> plan;
+    logic::perform_skill_fresh(acts, user, use, nullptr, false, &plan);
+    // A use that did nothing leaves no trace, not even its plan.
+    if (acts.empty()) return;
+    auto_save(true, true);
+    act::play_orders(driver.system().ui(), acts);
+    driver.last_command = kCommandUse;
+    driver.after_move_phase = 0;
+    finish_command(driver, state);
+    if (!plan && (use.skill.flag_byte(kPlanByte) & kAlwaysPlans) != 0)
+        plan = std::make_unique<plan_t>(plan_t{0, 1, before, {}});
+    if (plan) {
+        driver.set_plan(std::move(plan));
+    } else if (user->inactive_reason() != 0) {
+        // The free use cost the blocked user its turn after all.
+        ++driver.system().turn.first_counter;
+    }
+}
+
+void run_follow_ups(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                    const inputter::state_t& state) {
+    driver.menu_hold = false;
+    const act::act_list_t acts = logic::run_follow_ups(driver.system(), user);
+    driver.system().follow_up_queue.clear();
+    finish_turn(driver, &state, acts, kCommandUse);
+}
+
+bool use_skill_shortcut(main_t& driver, const inputter::state_t& state, std::int32_t skill_id) {
+    driver.menu_hold = false;
+    const info::skillinf_t skill = info::skillinf_by_id(skill_id);
     const auto player = active_player(driver.system());
-    if (!player) return false;
-    const act::act_list_t acts = logic::unit_turn_basic_attack(player, false);
-    finish_turn(driver, state, acts, kCommandUse, true);
+    // Least check of the battle's item and status interface: a skill the
+    // player may use now is one it can act for at all; its seals and costs
+    // come with that interface.
+    if (!skill || !player || !player->can_act()) {
+        PlaySoundByName("se003", 1.0f, 0.0f);
+        return false;
+    }
+    use_context_t use(skill, 0, 0, {}, false);
+    perform_use(driver, player, state, use);
+    driver.command_executed = true;
+    return true;
+}
+
+void face_direction(main_t& driver, face_request_t request) {
+    driver.last_input_time = driver_clock();
+    driver.pending_input.reset();
+    if (active_player(driver.system())) {
+        turn_player(driver, static_cast<std::int32_t>(request.direction));
+        if (request.reset_target) driver.facing_target = kNoFacingTarget;
+    }
+    driver.pointer_copy = driver.focus.cell;
+}
+
+void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
+               bool turn_start) {
+    if (!unit) return;
+    begin_turn(driver);
+    act::act_list_t acts = logic::pass_player_turn(driver.system());
+    append(acts, logic::unit_turn(unit, {}, quick, turn_start));
+    finish_turn(driver, nullptr, acts, kCommandPassed);
+}
+
+void advance_turn_cycle(main_t& driver) {
+    end_of_move(driver);
+}
+
+bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command) {
+    switch (command.kind) {
+        case 1:
+            return execute_command(driver, state, {1, command.value});
+        case 2:
+            if (command.value >= 0)
+                face_direction(driver, {static_cast<std::uint32_t>(command.value), false});
+            return execute_command(driver, state, {3, 8});
+        case 3:
+            return execute_command(driver, state, {3, 8});
+        default:
+            return false;
+    }
+}
+
+bool turn_player(main_t& driver, std::int32_t direction) {
+    const auto player = active_player(driver.system());
+    if (!player || direction < 0 || direction > 7 || player->direction() == direction) return false;
+    player->place(player->area(), direction);
+    Interface::interface_t& ui = driver.system().ui();
+    ui.push_after_actor(ui.orient_actor(player->id(), direction, false, true), player->id());
+    refresh_facing_guide(driver);
     return true;
 }
 
 bool follow_up_executor(main_t& driver, const inputter::state_t& state) {
     const auto player = active_player(driver.system());
     if (!player) return false;
-    const act::act_list_t acts = logic::run_follow_ups(driver.system(), player);
-    finish_turn(driver, state, acts, kCommandUse, true);
+    run_follow_ups(driver, player, state);
     return true;
 }
 
 bool scheduled_use_executor(main_t& driver, const inputter::state_t& state) {
     act::act_list_t acts;
     if (!logic::run_scheduled_skill(driver.system(), acts)) return false;
-    finish_turn(driver, state, acts, kCommandUse, false);
+    driver.menu_hold = false;
+    act::play_orders(driver.system().ui(), acts);
+    driver.last_command = kCommandUse;
+    driver.after_move_phase = 0;
+    finish_command(driver, state);
     return true;
 }
 
@@ -71,9 +278,7 @@ bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t u
     use_context_t use(skill, 0, 0, {}, false);
     use.param_a = param_a;
     use.param_b = param_b;
-    const act::act_list_t acts = logic::run_use(player, use);
-    auto_save(true);
-    finish_turn(driver, state, acts, kCommandUse, false);
+    perform_use(driver, player, state, use);
     return true;
 }
 
@@ -87,41 +292,10 @@ bool scripted_use_executor(main_t& driver, const inputter::state_t& state) {
         const info::skillinf_t skill = info::skillinf_by_id(queued.use_id);
         if (!skill) continue;
         use_context_t use(skill, 0, 0, {}, queued.flag);
-        act::act_list_t ran = logic::run_use(player, use);
-        acts.insert(acts.end(), std::make_move_iterator(ran.begin()),
-                    std::make_move_iterator(ran.end()));
+        append(acts, logic::run_use(player, use));
     }
     auto_save(true);
-    finish_turn(driver, state, acts, kCommandUse, true);
-    return true;
-}
-
-void advance_turn_cycle(main_t& driver) {
-    turn_record_t& turn = driver.system().turn;
-    turn.driver_counters = {turn.first_counter, turn.second_counter};
-}
-
-bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command) {
-    switch (command.kind) {
-        case 1:
-            return move_executor(driver, state, command.value);
-        case 2:
-            if (command.value >= 0) turn_player(driver, command.value);
-            return attack_executor(driver, state);
-        case 3:
-            return attack_executor(driver, state);
-        default:
-            return false;
-    }
-}
-
-bool turn_player(main_t& driver, std::int32_t direction) {
-    const auto player = active_player(driver.system());
-    if (!player || direction < 0 || direction > 7 || player->direction() == direction) return false;
-    player->place(player->area(), direction);
-    Interface::interface_t& ui = driver.system().ui();
-    ui.push_after_actor(ui.orient_actor(player->id(), direction, false, true), player->id());
-    refresh_facing_guide(driver);
+    finish_turn(driver, &state, acts, kCommandUse);
     return true;
 }
 

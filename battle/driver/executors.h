@@ -1,40 +1,76 @@
-// The executors: each runs one turn of the battle logic for the player's
-// command, plays the act list through act::play_orders, records the command in
-// the driver and consumes the step's input. From then on the interface's
-// command chains run, so the driver waits until they are done.
-//
-// These are the least executors over the landed turn logic: steps, stays and
-// the basic attack, the queued follow-ups and scheduled skills. The use
-// executor that starts a target choice, the equipment executors and the
-// resumable cycle of turns come with the turn execution.
+// The executors: each turns one decided command of the player (a step, a
+// stay, the basic attack, a skill or item use, a skill by shortcut, the
+// queued follow-ups, a passed turn) into one turn of the battle logic, plays
+// the act list through act::play_orders and records the turn in the driver
+// (`last_command`, `after_move_phase` back to 0). From then on the
+// interface's command chains run, so the driver waits until they are done.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "battle/driver/battle_main.h"
 
 namespace vessik::battle {
 
-// The player steps in `direction` (the logic's move command). True when
-// there was a player to step.
-bool move_executor(main_t& driver, const inputter::state_t& state, std::int32_t direction);
-// The player's basic attack in its facing.
-bool attack_executor(main_t& driver, const inputter::state_t& state);
-// The follow-up skills queued on the system, as the active player's uses.
-bool follow_up_executor(main_t& driver, const inputter::state_t& state);
-// The first scheduled skill that has a skill; false when none ran.
-bool scheduled_use_executor(main_t& driver, const inputter::state_t& state);
+struct use_context_t;
+namespace unit {
+class unit_t;
+}
 
-// The active player's use of skill `use_id` with the two context values, as
-// its turn. False without a player or a skill of that id.
-bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t use_id,
-                  std::int32_t param_a, std::int32_t param_b);
-// The uses the scripts queued on the system, all in one turn of the active
-// player, emptying the queue. False without a player.
-bool scripted_use_executor(main_t& driver, const inputter::state_t& state);
+// A decided command: kind 1 a step, 2 a stay, 3 the basic attack; the
+// argument is a direction 0..7 clockwise from north, 8 none.
+struct command_record_t {
+    std::int32_t kind = 0;
+    std::int32_t argument = 8;
+};
 
-// The next part of the cycle of turns. The logic runs a whole turn in one
-// call, so this only brings the presented counters up to the logic's.
+// The texts of a step the player may not take: any reason, and the
+// condition with passive id kBoundCondition.
+inline constexpr std::int32_t kCannotStepText = 137;
+inline constexpr std::int32_t kBoundStepText = 138;
+inline constexpr std::int32_t kBoundCondition = 0x24000007;
+
+// The notice of a step the player may not take.
+std::int32_t step_refusal_text(const unit::unit_t& player);
+
+// Carries out `command` for the active player. False, with nothing
+// changed, without a player, for a step the player may not take (a notice
+// and "se001"), for an attack the player cannot make, and for other kinds.
+bool execute_command(main_t& driver, const inputter::state_t& state, command_record_t command);
+
+// A use of `user`'s: a combination skill of two present characters names
+// the other as partner when the use names none; a free use (no item, skill
+// byte 87 bit 1) resolves at once and keeps the walking plan it made; any
+// other use is the user's turn.
+void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                 const inputter::state_t& state, use_context_t& use);
+// The system's follow-up queue as `user`'s uses: all entries resolve at
+// once but the last, which is `user`'s turn. The queue is always emptied.
+void run_follow_ups(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                    const inputter::state_t& state);
+// The active player's use of skill `skill_id` chosen by its shortcut.
+// False, with "se003", for an id the skill table lacks or a skill that
+// cannot be used now.
+bool use_skill_shortcut(main_t& driver, const inputter::state_t& state, std::int32_t skill_id);
+
+// A facing request: the direction, and whether the facing target ends.
+struct face_request_t {
+    std::uint32_t direction = 0;
+    bool reset_target = false;
+};
+// Turns the active player to the request's direction when it differs from
+// its facing; copies the pointer's cell in every case.
+void face_direction(main_t& driver, face_request_t request);
+
+// The unit's turn passes without a command: the player's upkeep, then the
+// turn of the others. `turn_start` keeps the player's turn counter where it
+// is (the turn it passes was already counted).
+void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
+               bool turn_start);
+
+// The next part of the cycle of turns once a move was handled: the
+// end-of-move upkeep (battle/driver/end_of_move.h).
 void advance_turn_cycle(main_t& driver);
 
 // Performs a movement command: a step in a direction; act (turning first
@@ -44,5 +80,18 @@ bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movemen
 // Turns the player to `direction` on screen when it differs from its
 // facing. False without a player or when nothing changed.
 bool turn_player(main_t& driver, std::int32_t direction);
+
+// The queued requests the step loop works off, each as the active
+// player's use through perform_use.
+bool follow_up_executor(main_t& driver, const inputter::state_t& state);
+// The first scheduled skill that has a skill; false when none ran.
+bool scheduled_use_executor(main_t& driver, const inputter::state_t& state);
+// The active player's use of skill `use_id` with the two context values.
+// False without a player or a skill of that id.
+bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t use_id,
+                  std::int32_t param_a, std::int32_t param_b);
+// The uses the scripts queued on the system, all in one turn of the active
+// player, emptying the queue. False without a player.
+bool scripted_use_executor(main_t& driver, const inputter::state_t& state);
 
 }  // namespace vessik::battle

@@ -131,11 +131,11 @@ movement_t held_button_command(main_t& driver, const inputter::state_t& state,
     if ((core::input_device().mouse_key_flags() & win::kMkRButton) != 0)
         return last == kCommandNone ? movement_t{3, -1} : kNoMovement;
     if (driver.hover.in_reach && driver.hover.is_self)
-        return last == kCommandNone || last == kCommandEquip ? movement_t{2, -1} : kNoMovement;
+        return last == kCommandNone || last == kCommandStay ? movement_t{2, -1} : kNoMovement;
     const std::int32_t toward = driver.focus.direction;
     if (toward == -1 || driver.turn_in_place || !(now > driver.hold.gate)) return kNoMovement;
-    bool refused = last == kCommandEquip;
-    if (last == kCommandNone || last == kCommandStep || last == kCommandFurther) {
+    bool refused = last == kCommandStay;
+    if (last == kCommandNone || last == kCommandStep || last == kCommandPassed) {
         const std::int32_t step = logic::player_step_dir(*player, toward, driver.focus.angle);
         if (step >= 0 && diagonal_allowed(driver, step)) {
             if (driver.hold.gate == 0.0)

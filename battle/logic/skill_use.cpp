@@ -83,7 +83,7 @@ std::pair<unit::player_unit_t*, stratum::grid_no> visit_moved_units(const moved_
 
 std::int32_t perform_skill(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,
                            use_context_t& use, const bonus_flags_t* bonus, io_t* io,
-                           bool facing_changed) {
+                           bool facing_changed, std::unique_ptr<plan_t>* plan) {
     advance_log_sequence();
     use.started = true;
     std::shared_ptr<treatment_record_t> treatment;
@@ -101,6 +101,7 @@ std::int32_t perform_skill(act::act_list_t& acts, const std::shared_ptr<unit::un
     request.turned = facing_changed;
     request.bonus = bonus;
     request.io = io;
+    request.plan = plan;
     const std::int32_t done = resolve_effect(request);
     request.output_a.reset();
     request.output_b.reset();
@@ -123,10 +124,11 @@ void begin_fresh_action(system_t& system) {
 }
 
 std::int32_t perform_skill_fresh(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,
-                                 use_context_t& use, io_t* io, bool facing_changed) {
+                                 use_context_t& use, io_t* io, bool facing_changed,
+                                 std::unique_ptr<plan_t>* plan) {
     reset_fresh_state(dynamic_cast<unit::player_unit_t*>(user.get()));
     if (!user) return kUseNothing;
-    return perform_skill(acts, user, use, nullptr, io, facing_changed);
+    return perform_skill(acts, user, use, nullptr, io, facing_changed, plan);
 }
 
 std::int32_t perform_skill_record(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,

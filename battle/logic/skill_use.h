@@ -33,9 +33,11 @@ inline constexpr std::int32_t kUseDone = 1;
 inline constexpr std::int32_t kUseNothing = 0;
 inline constexpr std::int32_t kUserMoved = -1;
 
+// `plan`, when given, receives the move a walking skill planned for the
+// user (left untouched when it planned none).
 std::int32_t perform_skill(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,
                            use_context_t& use, const bonus_flags_t* bonus, io_t* io,
-                           bool facing_changed);
+                           bool facing_changed, std::unique_ptr<plan_t>* plan = nullptr);
 
 // The resets before a fresh use: both floor-state change counters advance,
 // the change mark and map are cleared, and the active player's per-action
@@ -44,7 +46,8 @@ void begin_fresh_action(system_t& system);
 // The same resets for `user` (its own id set; none when `user` is empty),
 // then perform_skill without a bonus.
 std::int32_t perform_skill_fresh(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,
-                                 use_context_t& use, io_t* io, bool facing_changed);
+                                 use_context_t& use, io_t* io, bool facing_changed,
+                                 std::unique_ptr<plan_t>* plan = nullptr);
 // A use of a bare skill record, as the battle driver's requests make it:
 // the two context values and the count are passed through.
 std::int32_t perform_skill_record(act::act_list_t& acts, const std::shared_ptr<unit::unit_t>& user,

@@ -136,13 +136,22 @@ TEST_F(BattleMainTest, NoTurnStartsWhileAnythingHoldsThePresentation) {
     }
 }
 
-TEST_F(BattleMainTest, TheStepCatchesThePresentedCountersUpAndEntersThePlayersPhase) {
+// The turns the logic counted ahead of the played-out ones are passed, one
+// a step and each shown before the next; then the presented counters catch
+// up and the player's phase begins.
+TEST_F(BattleMainTest, TheStepPlaysOutTheTurnsCountedAheadThenEntersThePlayersPhase) {
     battle::system_t& system = Start();
     system.turn.first_counter = 4;
     system.turn.second_counter = 2;
     EXPECT_FALSE(system.driver_idle());
-    Step();
-    EXPECT_EQ(system.turn.driver_counters, (std::array<std::uint32_t, 2>{4, 2}));
+    for (int k = 0; k < 10 && !driver_->player_phase(); ++k) {
+        Step();
+        for (int n = 0; n < 100 && !system.ui().driver_a().empty(); ++n)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+    }
+    EXPECT_EQ(system.turn.first_counter, 4u) << "the passed turns were counted already";
+    EXPECT_EQ(system.turn.second_counter, 4u);
+    EXPECT_EQ(system.turn.driver_counters, (std::array<std::uint32_t, 2>{4, 4}));
     EXPECT_TRUE(driver_->player_phase());
     EXPECT_TRUE(system.driver_idle());
 }
@@ -407,7 +416,7 @@ TEST_F(BattleMainTest, AHeldLeftButtonWalksTowardsThePointer) {
     EXPECT_EQ(battle::poll_movement(*driver_, State()), east);
     driver_->hover.in_reach = driver_->hover.is_self = true;
     EXPECT_EQ(battle::poll_movement(*driver_, State()), none) << "own cell, walking";
-    driver_->last_command = battle::kCommandEquip;
+    driver_->last_command = battle::kCommandStay;
     EXPECT_EQ(battle::poll_movement(*driver_, State()), (battle::movement_t{2, -1}));
     mouse.mouse_keys = 0;
     EXPECT_EQ(battle::poll_movement(*driver_, State()), none);
