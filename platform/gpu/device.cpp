@@ -415,34 +415,58 @@ bool ValidRect(const Rect& r, const SurfaceDesc& d) {
            r.right <= std::int32_t(d.width) && r.bottom <= std::int32_t(d.height);
 }
 
+// The byte offset of pixel (x, y) in a surface of whole-byte pixels; false
+// for block formats and pixels of fewer than 8 bits, which convert whole.
+bool PixelOffset(const Surface& surface, std::int32_t x, std::int32_t y, std::size_t* offset) {
+    const FormatInfo* info = FindFormat(surface.desc().format);
+    if (info == nullptr || info->block || info->bits % 8 != 0) return false;
+    *offset = std::size_t(y) * std::size_t(surface.pitch()) + std::size_t(x) * (info->bits / 8);
+    return true;
+}
+
 // Copies a rectangle through A8R8G8B8, scaling with point or linear sampling.
+// Only the two rectangles are converted where the formats allow it, so that
+// a small copy out of a large surface costs what it covers.
 void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool linear) {
     src.SyncToCpu();
     dst.SyncToCpu();
     const SurfaceDesc& sd = src.desc();
     const SurfaceDesc& dd = dst.desc();
-    const auto from = ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
-    auto to = ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
     const std::int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const std::int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    std::size_t src_offset = 0, dst_offset = 0;
+    const bool src_part = PixelOffset(src, sr.left, sr.top, &src_offset);
+    const bool dst_part = PixelOffset(dst, dr.left, dr.top, &dst_offset);
+    // `from` holds the source rectangle (or the whole source), `from_width`
+    // pixels a row, its first pixel at (from_x, from_y) of the rectangle.
+    const auto from =
+        src_part ? ReadArgb(sd.format, src.pixels().data() + src_offset, std::int32_t(src.pitch()),
+                            std::uint32_t(sw), std::uint32_t(sh))
+                 : ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
+    const std::size_t from_width = src_part ? std::size_t(sw) : sd.width;
+    const std::int32_t from_x = src_part ? 0 : sr.left, from_y = src_part ? 0 : sr.top;
+    auto to = dst_part ? std::vector<std::uint32_t>(std::size_t(dw) * dh)
+                       : ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
+    const std::size_t to_width = dst_part ? std::size_t(dw) : dd.width;
+    const std::int32_t to_x = dst_part ? 0 : dr.left, to_y = dst_part ? 0 : dr.top;
+    auto at = [&](std::int32_t px, std::int32_t py) {
+        return from[std::size_t(py + from_y) * from_width + std::size_t(px + from_x)];
+    };
     for (std::int32_t y = 0; y < dh; ++y) {
         for (std::int32_t x = 0; x < dw; ++x) {
             const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
             const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
             std::uint32_t c;
             if (!linear || (sw == dw && sh == dh)) {
-                const std::int32_t px = std::clamp(std::int32_t(fx + 0.5f), 0, sw - 1) + sr.left;
-                const std::int32_t py = std::clamp(std::int32_t(fy + 0.5f), 0, sh - 1) + sr.top;
-                c = from[std::size_t(py) * sd.width + px];
+                const std::int32_t px = std::clamp(std::int32_t(fx + 0.5f), 0, sw - 1);
+                const std::int32_t py = std::clamp(std::int32_t(fy + 0.5f), 0, sh - 1);
+                c = at(px, py);
             } else {
                 const std::int32_t x0 = std::clamp(std::int32_t(std::floor(fx)), 0, sw - 1);
                 const std::int32_t y0 = std::clamp(std::int32_t(std::floor(fy)), 0, sh - 1);
                 const std::int32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
                 const float tx = std::clamp(fx - float(x0), 0.0f, 1.0f);
                 const float ty = std::clamp(fy - float(y0), 0.0f, 1.0f);
-                auto at = [&](std::int32_t px, std::int32_t py) {
-                    return from[std::size_t(py + sr.top) * sd.width + px + sr.left];
-                };
                 c = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     auto ch = [&](std::uint32_t v) { return float((v >> shift) & 255); };
@@ -451,10 +475,14 @@ void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool
                     c |= std::uint32_t(top * (1 - ty) + bottom * ty + 0.5f) << shift;
                 }
             }
-            to[std::size_t(dr.top + y) * dd.width + dr.left + x] = c;
+            to[std::size_t(to_y + y) * to_width + std::size_t(to_x + x)] = c;
         }
     }
-    WriteArgb(dd.format, to.data(), dd.width, dd.height, dst.pixels().data(), dst.pitch());
+    if (dst_part)
+        WriteArgb(dd.format, to.data(), std::uint32_t(dw), std::uint32_t(dh),
+                  dst.pixels().data() + dst_offset, std::int32_t(dst.pitch()));
+    else
+        WriteArgb(dd.format, to.data(), dd.width, dd.height, dst.pixels().data(), dst.pitch());
     dst.MarkCpuWritten();
 }
 
