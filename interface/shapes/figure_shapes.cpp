@@ -122,12 +122,12 @@ std::shared_ptr<pop_any_t> pop_figure(core::core_t& core, stratum::point_t cell,
     return make_pop_any(core, cell, pop_spec(kHighPop), nullptr, std::move(shape));
 }
 
-void pop_figure_at(core::core_t& core, core::has_3d_t* host, std::int32_t id,
-                   stratum::point_t cell) {
+std::shared_ptr<pop_any_t> pop_figure_at(core::core_t& core, core::has_3d_t* host, std::int32_t id,
+                                         stratum::point_t cell) {
     const actorinf_t record = find_actorinf(id);
-    if (!record || (record.kind_letter() != 'M' && record.kind_letter() != 'S')) return;
-    if (std::shared_ptr<shape_ex> shape = make_shape_ex(core, host, record))
-        pop_figure(core, cell, std::move(shape));
+    if (!record || (record.kind_letter() != 'M' && record.kind_letter() != 'S')) return nullptr;
+    std::shared_ptr<shape_ex> shape = make_shape_ex(core, host, record);
+    return shape ? pop_figure(core, cell, std::move(shape)) : nullptr;
 }
 
 puppet_ex::puppet_ex(float x, float y, float scale, std::shared_ptr<shape_t> shape, double alpha)

@@ -96,9 +96,9 @@ std::shared_ptr<shape_ex> make_shape_ex(core::core_t& core, core::has_3d_t* host
 std::shared_ptr<pop_any_t> pop_figure(core::core_t& core, stratum::point_t cell,
                                       std::shared_ptr<shape_t> shape);
 // Pops the figure of the actor table's record `id` over the cell: only a
-// model ('M') or sprite ('S') record pops.
-void pop_figure_at(core::core_t& core, core::has_3d_t* host, std::int32_t id,
-                   stratum::point_t cell);
+// model ('M') or sprite ('S') record pops. Returns the pop, empty when none.
+std::shared_ptr<pop_any_t> pop_figure_at(core::core_t& core, core::has_3d_t* host, std::int32_t id,
+                                         stratum::point_t cell);
 
 // A figure shown flat on the screen until its owner lets it go.
 class puppet_t {

@@ -168,19 +168,19 @@ TEST_F(FigureShapesTest, APopsFigurePlacesItsShapeInDesignPixelsWithItsBaseScale
 TEST_F(FigureShapesTest, OnlySpriteAndModelRecordsPop) {
     WriteSprite("ch007", {{"STAND_1", "p0"}});
     const vessik::stratum::point_t cell{2, 3};
-    const std::size_t before = core_->advancers().size();
     // No record, an effect figure, and a model (whose shape is not built).
-    for (const std::int32_t id : {99, 2, 4}) {
-        Interface::pop_figure_at(*core_, nullptr, id, cell);
-        EXPECT_EQ(core_->advancers().size(), before) << id;
-    }
-    Interface::pop_figure_at(*core_, nullptr, 1, cell);
-    ASSERT_EQ(core_->advancers().size(), before + 1);
+    for (const std::int32_t id : {99, 2, 4})
+        EXPECT_EQ(Interface::pop_figure_at(*core_, nullptr, id, cell), nullptr) << id;
+    const std::weak_ptr<Interface::pop_any_t> pop =
+        Interface::pop_figure_at(*core_, nullptr, 1, cell);
+    ASSERT_FALSE(pop.expired());
+    EXPECT_NE(dynamic_cast<const Interface::shape_ex*>(pop.lock()->shape().get()), nullptr);
     // The high pop lives 2.5 s.
     Advance(2.4, true);
-    EXPECT_EQ(core_->advancers().size(), before + 1);
+    EXPECT_NE(pop.lock()->owner(), nullptr);
     Advance(0.2, true);
-    EXPECT_EQ(core_->advancers().size(), before);
+    const auto gone = pop.lock();
+    EXPECT_TRUE(!gone || gone->owner() == nullptr);
 }
 
 TEST_F(FigureShapesTest, AFloatingFigureBobsOnlyWhileTheSceneAdvances) {
