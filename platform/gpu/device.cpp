@@ -3,6 +3,7 @@
 #include "platform/gpu/device.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -437,22 +438,34 @@ void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool
     std::size_t src_offset = 0, dst_offset = 0;
     const bool src_part = PixelOffset(src, sr.left, sr.top, &src_offset);
     const bool dst_part = PixelOffset(dst, dr.left, dr.top, &dst_offset);
-    // `from` holds the source rectangle (or the whole source), `from_width`
-    // pixels a row, its first pixel at (from_x, from_y) of the rectangle.
-    const auto from =
-        src_part ? ReadArgb(sd.format, src.pixels().data() + src_offset, std::int32_t(src.pitch()),
-                            std::uint32_t(sw), std::uint32_t(sh))
-                 : ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
-    const std::size_t from_width = src_part ? std::size_t(sw) : sd.width;
-    const std::int32_t from_x = src_part ? 0 : sr.left, from_y = src_part ? 0 : sr.top;
-    auto to = dst_part ? std::vector<std::uint32_t>(std::size_t(dw) * dh)
-                       : ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
-    const std::size_t to_width = dst_part ? std::size_t(dw) : dd.width;
-    const std::int32_t to_x = dst_part ? 0 : dr.left, to_y = dst_part ? 0 : dr.top;
-    auto at = [&](std::int32_t px, std::int32_t py) {
-        return from[std::size_t(py + from_y) * from_width + std::size_t(px + from_x)];
+    // Source rows of the rectangle as A8R8G8B8, converted when first needed
+    // (a row of whole-byte pixels at a time; any other source converts
+    // whole once). The two latest rows are kept: a linear sample reads two.
+    std::vector<std::uint32_t> whole;
+    if (!src_part)
+        whole = ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
+    std::array<std::vector<std::uint32_t>, 2> rows;
+    std::array<std::int32_t, 2> row_of{-1, -1};
+    auto source_row = [&](std::int32_t py) -> const std::uint32_t* {
+        if (!src_part) return whole.data() + std::size_t(sr.top + py) * sd.width + sr.left;
+        for (int k = 0; k < 2; ++k)
+            if (row_of[k] == py) return rows[k].data();
+        const int k = row_of[0] < row_of[1] ? 0 : 1;
+        rows[k] =
+            ReadArgb(sd.format,
+                     src.pixels().data() + src_offset + std::size_t(py) * std::size_t(src.pitch()),
+                     src.pitch(), std::uint32_t(sw), 1);
+        row_of[k] = py;
+        return rows[k].data();
     };
+    // A destination of whole-byte pixels is written row by row from one
+    // row of pixels; any other converts whole.
+    auto to = dst_part ? std::vector<std::uint32_t>(std::size_t(dw))
+                       : ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
+    auto at = [&](std::int32_t px, std::int32_t py) { return source_row(py)[px]; };
     for (std::int32_t y = 0; y < dh; ++y) {
+        std::uint32_t* row =
+            dst_part ? to.data() : to.data() + std::size_t(dr.top + y) * dd.width + dr.left;
         for (std::int32_t x = 0; x < dw; ++x) {
             const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
             const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
@@ -475,13 +488,14 @@ void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool
                     c |= std::uint32_t(top * (1 - ty) + bottom * ty + 0.5f) << shift;
                 }
             }
-            to[std::size_t(to_y + y) * to_width + std::size_t(to_x + x)] = c;
+            row[x] = c;
         }
+        if (dst_part)
+            WriteArgb(dd.format, row, std::uint32_t(dw), 1,
+                      dst.pixels().data() + dst_offset + std::size_t(y) * std::size_t(dst.pitch()),
+                      dst.pitch());
     }
-    if (dst_part)
-        WriteArgb(dd.format, to.data(), std::uint32_t(dw), std::uint32_t(dh),
-                  dst.pixels().data() + dst_offset, std::int32_t(dst.pitch()));
-    else
+    if (!dst_part)
         WriteArgb(dd.format, to.data(), dd.width, dd.height, dst.pixels().data(), dst.pitch());
     dst.MarkCpuWritten();
 }

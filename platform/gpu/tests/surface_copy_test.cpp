@@ -63,6 +63,16 @@ TEST_F(SurfaceCopyTest, AStretchCopiesTheRectangleIntoTheRectangleAndNothingElse
     EXPECT_EQ(At(*target, 0, 0), 0xFF808000u);
     EXPECT_EQ(At(*target, 1, 0), 0x12345678u);
 
+    // Linear halving of a column of four rows: each pixel the mean of two.
+    for (std::int32_t row = 0; row < 4; ++row) {
+        const Rect cell{20, row, 21, row + 1};
+        ASSERT_EQ(device_->ColorFill(back.Get(), &cell, std::uint32_t(row * 0x40) << 16), kOk);
+    }
+    const Rect column{20, 0, 21, 4}, half{8, 0, 9, 2};
+    ASSERT_EQ(device_->StretchRect(back.Get(), &column, target.Get(), &half, kTexFLinear), kOk);
+    EXPECT_EQ(At(*target, 8, 0), 0xFF200000u);
+    EXPECT_EQ(At(*target, 8, 1), 0xFFA00000u);
+
     // Into a 16-bit surface: red stays pure red.
     Ref<Surface> small = Plain(8, 8, kFmtR5G6B5, Pool::kDefault);
     ASSERT_EQ(device_->ColorFill(small.Get(), nullptr, 0xFF000000u), kOk);
