@@ -1,14 +1,12 @@
 #include "graphics/text/d3d_font.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <mutex>
 #include <numbers>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "app/settings_values.h"
@@ -363,18 +361,7 @@ int D3DFont::CachedCell(std::uint32_t code) {
     }
     D3DTexture* target = s.cache_copy ? s.cache_copy : s.cache;
     if (!WriteGlyphAlpha(target, s.format, s.cells.cell(index).rect, image)) return -1;
-    if (s.cache_copy) {
-        const ScreenRect& cell = s.cells.cell(index).rect;
-        if (!s.dirty) {
-            s.dirty_area = cell;
-        } else {
-            s.dirty_area = {std::min(s.dirty_area.left, cell.left),
-                            std::min(s.dirty_area.top, cell.top),
-                            std::max(s.dirty_area.right, cell.right),
-                            std::max(s.dirty_area.bottom, cell.bottom)};
-        }
-        s.dirty = true;
-    }
+    if (s.cache_copy) s.dirty = true;
     s.cells.Store(index, code, image.advance);
     return index;
 }
@@ -409,16 +396,7 @@ gpu::Hresult D3DFont::UploadCache() {
     SSharedObject& s = *shared;
     if (!s.dirty || !s.cache_copy) return gpu::kOk;
     s.dirty = false;
-    // Only the cells written since the last upload go over: a draw that
-    // adds a few glyphs does not send the whole cache again.
-    const ScreenRect area = std::exchange(s.dirty_area, ScreenRect{});
-    const auto from = s.cache_copy->texture->surfaces();
-    const auto to = s.cache->texture->surfaces();
-    if (from.empty() || to.empty() || area.width() <= 0 || area.height() <= 0)
-        return Device()->UpdateTexture(s.cache_copy->texture.Get(), s.cache->texture.Get());
-    const gpu::Rect rect{area.left, area.top, area.right, area.bottom};
-    const std::array<std::int32_t, 2> at{area.left, area.top};
-    return Device()->UpdateSurface(from.front(), &rect, to.front(), &at);
+    return Device()->UpdateTexture(s.cache_copy->texture.Get(), s.cache->texture.Get());
 }
 
 namespace {
@@ -646,7 +624,6 @@ void D3DFont::RestoreAll(int phase, int success, void*) {
         if (s->cache_copy && s->cache) {
             Device()->UpdateTexture(s->cache_copy->texture.Get(), s->cache->texture.Get());
             s->dirty = false;
-            s->dirty_area = {};
         }
     }
 }

@@ -27,7 +27,6 @@ public:
         D3DTexture* cache_copy = nullptr;  // system-memory copy, may be null
         D3DTexture* cache = nullptr;       // the drawing texture
         bool dirty = false;
-        ScreenRect dirty_area;  // the cells written since the last upload
         FontDescription description;
         std::int32_t largest_height = 0;
         std::uint32_t texture_size = 0;

@@ -228,45 +228,6 @@ TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
     EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
 }
 
-TEST_F(D3DFontTest, AnUploadSendsOnlyTheCellsWrittenSinceTheLastOne) {
-    ASSERT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
-    D3DFont::SSharedObject& s = *font_->shared;
-    ASSERT_NE(s.cache_copy, nullptr);
-    gpu::Surface* drawn = s.cache->texture->surfaces().front();
-    gpu::Surface* copy = s.cache_copy->texture->surfaces().front();
-    // Marks the whole drawing texture; what the next upload leaves marked
-    // was not sent again.
-    drawn->SyncToCpu();
-    std::fill(drawn->pixels().begin(), drawn->pixels().end(), std::uint8_t{0x5A});
-    drawn->MarkCpuWritten();
-    ASSERT_EQ(Draw("\x8A\xC0", 2, 2, 0xFFFFFFFF), gpu::kOk);
-    EXPECT_FALSE(s.dirty);
-
-    // The new glyph's cell is the one rendered last (the freshest).
-    const GlyphCell* fresh = nullptr;
-    for (std::size_t i = 0; i < s.cells.size(); ++i)
-        if (s.cells.cell(i).age == GlyphCellTable::kFreshAge) fresh = &s.cells.cell(i);
-    ASSERT_NE(fresh, nullptr);
-    const ScreenRect& cell = fresh->rect;
-    const std::size_t texel = gpu::FindFormat(drawn->desc().format)->bits / 8;
-    drawn->SyncToCpu();
-    copy->SyncToCpu();
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(drawn->desc().height); ++y) {
-        const std::uint8_t* row = drawn->pixels().data() + std::size_t(y) * drawn->pitch();
-        const std::uint8_t* source = copy->pixels().data() + std::size_t(y) * copy->pitch();
-        if (y >= cell.top && y < cell.bottom) {
-            EXPECT_EQ(std::memcmp(row + cell.left * texel, source + cell.left * texel,
-                                  std::size_t(cell.width()) * texel),
-                      0)
-                << "row " << y << " of the new cell";
-            const std::int32_t beside = cell.left > 0 ? 0 : cell.right;
-            EXPECT_EQ(row[std::size_t(beside) * texel], 0x5A) << "row " << y << " beside the cell";
-        } else {
-            EXPECT_EQ(row[0], 0x5A) << "row " << y << " outside the cell";
-        }
-    }
-}
-
 // Devices that offer none of the alpha formats before them still get a glyph
 // cache: white texels whose alpha has the width of the format.
 TEST_F(D3DFontTest, LastFallbackFormatsHoldWhiteGlyphsWithCoverageAlpha) {
