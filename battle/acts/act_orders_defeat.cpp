@@ -4,10 +4,9 @@
 
 #include "battle/acts/act_defeat.h"
 #include "battle/acts/act_helpers.h"
-#include "battle/acts/battle_events.h"
 #include "battle/acts/motion_commands.h"
-#include "core/script_requests.h"
 #include "data/records/master_tables.h"
+#include "interface/commands/scene_commands.h"
 #include "script/script_variables.h"
 
 namespace vessik::battle::act {
@@ -29,21 +28,6 @@ driver::node_ptr attach_motion_wait(Interface::interface_t& ui, const body_place
                                     gameid::UNIT_ID unit, bool short_wait) {
     const double length = ui.motion_length(unit, kDeadMotionName);
     return attach_wait(ui, chain, short_wait ? length : length + kAfterMotion);
-}
-
-// Queues the label of the battle's script with "BtlParam" and "BtlResult"
-// set before it runs. Nothing without a battle.
-void queue_script_event(const defeat_event_t& event, std::int32_t kind) {
-    core::script_requests_t* events = battle_events();
-    if (events == nullptr) return;
-    events->push({.file = std::nullopt,
-                  .label = std::string(event.label),
-                  .before_call =
-                      [kind, result = event.result] {
-                          SetScriptVar("BtlParam", kind);
-                          SetScriptVar("BtlResult", result);
-                      },
-                  .after_call = {}});
 }
 
 // The actor's leaving, then the release of the order's own token.
@@ -82,8 +66,14 @@ driver::node_ptr play_unit_kill(Interface::interface_t& ui, const body_place_t& 
         }
         if (!no_event) {
             const defeat_event_t event = defeat_event(reason, event_result);
+            // The script's label runs with "BtlParam" and "BtlResult" set.
             const driver::node_ptr queued =
-                attach(chain, ui.callback([event, kind] { queue_script_event(event, kind); }));
+                attach(chain, Interface::adv_event(ui, event.label,
+                                                   [kind, result = event.result] {
+                                                       SetScriptVar("BtlParam", kind);
+                                                       SetScriptVar("BtlResult", result);
+                                                   },
+                                                   {}));
             chain = attach(queued, ui.wait_adv());
         }
         if (wait_motion) chain = attach_motion_wait(ui, chain, unit, short_wait);

@@ -9,10 +9,10 @@
 #include "battle/system/driver_requests.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
-#include "core/script_requests.h"
 #include "data/records/text_markup.h"
 #include "data/records/text_table.h"
 #include "data/save/data_store.h"
+#include "interface/commands/scene_commands.h"
 #include "script/script_variables.h"
 
 namespace vessik::battle {
@@ -102,12 +102,7 @@ id_cell_t take_front_pair(std::vector<id_cell_t>& list) {
 
 driver::node_ptr make_script_event(system_t& system, std::string name,
                                    std::function<void()> before) {
-    core::script_requests_t* events = driver_requests(system).script_events;
-    return system.ui().callback(
-        [events, name = std::move(name), before = std::move(before)]() mutable {
-            if (events != nullptr)
-                events->push({std::nullopt, std::move(name), std::move(before), {}});
-        });
+    return Interface::adv_event(system.ui(), std::move(name), std::move(before), {});
 }
 
 stratum::point_t event_cell_position(std::int32_t cell) {

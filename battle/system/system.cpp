@@ -4,7 +4,6 @@
 #include <lua.hpp>
 
 #include "app/settings_values.h"
-#include "battle/acts/battle_events.h"
 #include "battle/driver/battle_main.h"
 #include "battle/driver/floor_opening.h"
 #include "battle/logic/skill_queues.h"
@@ -52,7 +51,6 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
                                             .scene_3d = &scene_3d_,
                                             .floor = &floor_holder_,
                                             .core = this});
-    act::set_battle_events(&events_);
     Interface::keep_load_accelerator(load_accelerators);
     floor_desc.dungeon_kind = dungeon_kind_of(data::ivalue_at(12));
 
@@ -88,7 +86,6 @@ system_t::system_t(const std::shared_ptr<core::core_t>& self, bool init_flag, bo
 }
 
 system_t::~system_t() {
-    if (act::battle_events() == &events_) act::set_battle_events(nullptr);
     // The scene's resources stay with the script until _BTL_Release. The
     // host's current state is asked now: the battle can outlive the state
     // it was made under.

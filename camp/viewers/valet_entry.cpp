@@ -238,9 +238,10 @@ void figure_holder_t::advance(const advance_info_t& info) {
     requested = true;
     io_t* io = system.io_raw;
     const float scale = (io != nullptr ? io->time_scale() : 1.0f) * 0.4f;
+    // The figure draws over the balloon it stands beside.
     figure = Interface::load_puppet(system, io != nullptr ? io->holder3d() : nullptr,
                                     io != nullptr ? io->interface() : nullptr, race, kFigureX,
-                                    kFigureY, scale, 1.0f);
+                                    kFigureY, scale, base_viewer_t::kBalloonPriority + 1, 1.0);
     system.advancers().remove(this);
 }
 

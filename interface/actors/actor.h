@@ -99,6 +99,7 @@ public:
     class floating_t;
     class alpha_timer_t;
     class scaler_t;
+    class stop_watch_t;
 
     actor_t(const unit_actor_init_t& init, const actor_args_t& args);
     // Stores the residuum of the unit when the interface still holds the
@@ -215,7 +216,8 @@ public:
     const actor_auras_t* auras() const { return auras_.get(); }
     // A colour request of `owner` (nothing when it is empty): the figure
     // shows it halted while the owner lives, and with `stop` the actor's
-    // idle motions and auras stand still ("FREEZE").
+    // idle motions and auras stand still ("FREEZE"). Requests of owners gone
+    // are dropped in the next pass of the advancer list.
     void stop_passive(std::weak_ptr<const void> owner, bool stop);
     // Drops the requests of expired owners from the newest on; the stop of
     // the newest live one, false when none is left.
@@ -350,6 +352,9 @@ private:
         bool stop;
     };
     std::vector<stop_request_t> stop_requests_;
+    // Drops the requests of expired owners every pass, so that a halt ends
+    // on the figure also when no aura asks; made by the first request.
+    std::shared_ptr<stop_watch_t> stop_watch_;
     std::unique_ptr<actor_auras_t> auras_;
     bool unit_flag_;
     actor_host_i* host_;

@@ -58,6 +58,7 @@ std::shared_ptr<actor_t> actor_registry_t::add_actor(
     auto actor = std::make_shared<actor_t>(*unit_init, args);
     actor->marker().context = actor;
     actor->start_auras(unit_init->aura);
+    if (args.unit_flag) actor->stop_passive(halt_owner_, /*stop=*/true);
 
     ++actors_added_;
     actors_[unit_init->unit] = actor;

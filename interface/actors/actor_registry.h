@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "interface/actors/action_informer.h"
 #include "interface/actors/actor.h"
@@ -43,6 +44,10 @@ public:
     // The interface that holds the actors made from now on (for their
     // decorations); none by default.
     void set_host(actor_host_i* host) { host_ = host; }
+    // The owner of the scene's halt in force (see the halt command): an actor
+    // of a unit made while it lives halts under it too.
+    void set_halt_owner(std::weak_ptr<const void> owner) { halt_owner_ = std::move(owner); }
+
     // The live actors by unit, in unit order.
     const std::map<std::uint32_t, std::shared_ptr<actor_t>>& actor_map() const { return actors_; }
 
@@ -62,6 +67,7 @@ private:
     const stratum::layout_holder_t* floor_;
     std::shared_ptr<residuum_map_t> residua_;
     actor_host_i* host_ = nullptr;
+    std::weak_ptr<const void> halt_owner_;
     std::map<std::uint32_t, std::shared_ptr<actor_t>> actors_;
     std::uint32_t actors_added_ = 0;
     cache_entry_t cache_[2];

@@ -14,6 +14,17 @@ constexpr std::uint32_t kFreezeCode = 3;
 
 }  // namespace
 
+class actor_t::stop_watch_t final : public advancer::node_t {
+public:
+    explicit stop_watch_t(actor_t& actor) : actor_(actor) {}
+    void advance(const advance_info_t&) override {
+        if (!actor_.stop_requests_.empty()) actor_.passive_stopped();
+    }
+
+private:
+    actor_t& actor_;
+};
+
 void actor_t::set_aura(core::core_t& core, const aura_spec_t& spec, bool on) {
     set_aura_in(core.advancers(), spec, on);
 }
@@ -47,6 +58,8 @@ void actor_t::stop_passive(std::weak_ptr<const void> owner, bool stop) {
         }
     }
     stop_requests_.push_back(std::move(request));
+    if (!stop_watch_ && advancers_ != nullptr)
+        stop_watch_ = ptr_container::push_weak(*advancers_, std::make_shared<stop_watch_t>(*this));
 }
 
 bool actor_t::passive_stopped() {

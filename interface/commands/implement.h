@@ -47,6 +47,8 @@ public:
     core::scene_3d_t* scene_3d() const { return services_.scene_3d; }
     // Scenario events still queued; 0 without a queue.
     std::size_t events_waiting() const;
+    // The battle's scenario-event queue; null when the battle handed none.
+    core::script_requests_t* events() const { return services_.events; }
 
     driver::container_t& driver_a() { return driver_a_; }
     driver::container_t& driver_b() { return driver_b_; }

@@ -8,6 +8,7 @@
 
 #include "app/settings_values.h"
 #include "core/scene_core.h"
+#include "core/script_requests.h"
 #include "graphics/field/scene_halt.h"
 #include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/actor.h"
@@ -15,6 +16,7 @@
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
 #include "interface/commands/scene_kind_nodes.h"
+#include "interface/shapes/figure_shapes.h"
 
 namespace vessik::Interface {
 namespace {
@@ -129,6 +131,7 @@ driver::node_ptr halt(interface_t& ui, std::function<void(std::shared_ptr<const 
             }
         }
         std::shared_ptr<const void> held = owner;
+        implement.actors().set_halt_owner(held);
         for (const auto& [unit, actor] : implement.actors().actor_map())
             if (actor->unit_flag()) actor->stop_passive(held, true);
         if (handler) handler(std::move(held));
@@ -143,6 +146,23 @@ driver::node_ptr halt_actor(interface_t& ui, std::uint32_t unit,
         const auto found = actors.find(unit);
         if (found != actors.end() && found->second->unit_flag())
             found->second->stop_passive(owner, true);
+    });
+}
+
+driver::node_ptr adv_event(interface_t& ui, std::string label, std::function<void()> before,
+                           std::function<void()> after) {
+    return ui.callback([&implement = ui.implement(), label = std::move(label),
+                        before = std::move(before), after = std::move(after)] {
+        if (core::script_requests_t* events = implement.events())
+            events->push(
+                {.file = std::nullopt, .label = label, .before_call = before, .after_call = after});
+    });
+}
+
+driver::node_ptr pop_figure_at(interface_t& ui, std::int32_t id, stratum::point_t cell) {
+    return ui.callback([&implement = ui.implement(), id, cell] {
+        if (core::core_t* core = implement.core())
+            pop_figure_at(*core, implement.scene_3d(), id, cell);
     });
 }
 

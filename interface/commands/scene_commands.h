@@ -48,11 +48,19 @@ driver::node_ptr block_skip_unless(interface_t& ui, bool allow, std::weak_ptr<co
 driver::node_ptr reset_carry(interface_t& ui);
 // Halts the scene: every actor of a unit stands still and shows halted, and
 // the field's animations stop, for as long as someone holds the owner that
-// `handler` receives (an empty handler: the halt ends at once). Actors made
-// during the halt are not halted by it yet.
+// `handler` receives (an empty handler: the halt ends at once). Actors of
+// units made during the halt halt with it.
 driver::node_ptr halt(interface_t& ui, std::function<void(std::shared_ptr<const void>)> handler);
 // Halts one unit's actor under the caller's owner (nothing for an empty one).
 driver::node_ptr halt_actor(interface_t& ui, std::uint32_t unit, std::shared_ptr<const void> owner);
+// Appends the scenario event {the default script file, `label`, `before`,
+// `after`} to the back of the battle's event queue; either function may be
+// empty. Nothing when the battle handed no queue.
+driver::node_ptr adv_event(interface_t& ui, std::string label, std::function<void()> before,
+                           std::function<void()> after);
+// Pops the figure of the actor table's record `id` over the cell when it
+// runs (a sprite or model record only).
+driver::node_ptr pop_figure_at(interface_t& ui, std::int32_t id, stratum::point_t cell);
 // One second of the actors' auras and the effects run at once, so that
 // freshly shown actors carry settled auras in the next frame: 30 passes of
 // 1/30 s, the effects' update groups all but the one of value 2 meanwhile.

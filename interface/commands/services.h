@@ -19,9 +19,10 @@ struct services_t {
     // The scene core's advancer list: the containers, the waits and every
     // other sustained command advance in it. Required.
     advancer::container_t* advancers = nullptr;
-    // The battle's scenario-event queue, which the event wait watches; none
-    // counts as always empty.
-    const core::script_requests_t* events = nullptr;
+    // The battle's scenario-event queue: the event wait watches it and the
+    // event command appends to it; none counts as always empty and takes no
+    // events.
+    core::script_requests_t* events = nullptr;
     // The battle's 3-D host, whose layer draws the actors' figures; none
     // makes figures of no scene.
     core::scene_3d_t* scene_3d = nullptr;

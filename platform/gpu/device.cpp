@@ -3,6 +3,7 @@
 #include "platform/gpu/device.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -415,34 +416,70 @@ bool ValidRect(const Rect& r, const SurfaceDesc& d) {
            r.right <= std::int32_t(d.width) && r.bottom <= std::int32_t(d.height);
 }
 
+// The byte offset of pixel (x, y) in a surface of whole-byte pixels; false
+// for block formats and pixels of fewer than 8 bits, which convert whole.
+bool PixelOffset(const Surface& surface, std::int32_t x, std::int32_t y, std::size_t* offset) {
+    const FormatInfo* info = FindFormat(surface.desc().format);
+    if (info == nullptr || info->block || info->bits % 8 != 0) return false;
+    *offset = std::size_t(y) * std::size_t(surface.pitch()) + std::size_t(x) * (info->bits / 8);
+    return true;
+}
+
 // Copies a rectangle through A8R8G8B8, scaling with point or linear sampling.
+// Only the two rectangles are converted where the formats allow it, so that
+// a small copy out of a large surface costs what it covers.
 void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool linear) {
     src.SyncToCpu();
     dst.SyncToCpu();
     const SurfaceDesc& sd = src.desc();
     const SurfaceDesc& dd = dst.desc();
-    const auto from = ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
-    auto to = ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
     const std::int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const std::int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    std::size_t src_offset = 0, dst_offset = 0;
+    const bool src_part = PixelOffset(src, sr.left, sr.top, &src_offset);
+    const bool dst_part = PixelOffset(dst, dr.left, dr.top, &dst_offset);
+    // Source rows of the rectangle as A8R8G8B8, converted when first needed
+    // (a row of whole-byte pixels at a time; any other source converts
+    // whole once). The two latest rows are kept: a linear sample reads two.
+    std::vector<std::uint32_t> whole;
+    if (!src_part)
+        whole = ReadArgb(sd.format, src.pixels().data(), src.pitch(), sd.width, sd.height);
+    std::array<std::vector<std::uint32_t>, 2> rows;
+    std::array<std::int32_t, 2> row_of{-1, -1};
+    auto source_row = [&](std::int32_t py) -> const std::uint32_t* {
+        if (!src_part) return whole.data() + std::size_t(sr.top + py) * sd.width + sr.left;
+        for (int k = 0; k < 2; ++k)
+            if (row_of[k] == py) return rows[k].data();
+        const int k = row_of[0] < row_of[1] ? 0 : 1;
+        rows[k] =
+            ReadArgb(sd.format,
+                     src.pixels().data() + src_offset + std::size_t(py) * std::size_t(src.pitch()),
+                     src.pitch(), std::uint32_t(sw), 1);
+        row_of[k] = py;
+        return rows[k].data();
+    };
+    // A destination of whole-byte pixels is written row by row from one
+    // row of pixels; any other converts whole.
+    auto to = dst_part ? std::vector<std::uint32_t>(std::size_t(dw))
+                       : ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
+    auto at = [&](std::int32_t px, std::int32_t py) { return source_row(py)[px]; };
     for (std::int32_t y = 0; y < dh; ++y) {
+        std::uint32_t* row =
+            dst_part ? to.data() : to.data() + std::size_t(dr.top + y) * dd.width + dr.left;
         for (std::int32_t x = 0; x < dw; ++x) {
             const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
             const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
             std::uint32_t c;
             if (!linear || (sw == dw && sh == dh)) {
-                const std::int32_t px = std::clamp(std::int32_t(fx + 0.5f), 0, sw - 1) + sr.left;
-                const std::int32_t py = std::clamp(std::int32_t(fy + 0.5f), 0, sh - 1) + sr.top;
-                c = from[std::size_t(py) * sd.width + px];
+                const std::int32_t px = std::clamp(std::int32_t(fx + 0.5f), 0, sw - 1);
+                const std::int32_t py = std::clamp(std::int32_t(fy + 0.5f), 0, sh - 1);
+                c = at(px, py);
             } else {
                 const std::int32_t x0 = std::clamp(std::int32_t(std::floor(fx)), 0, sw - 1);
                 const std::int32_t y0 = std::clamp(std::int32_t(std::floor(fy)), 0, sh - 1);
                 const std::int32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
                 const float tx = std::clamp(fx - float(x0), 0.0f, 1.0f);
                 const float ty = std::clamp(fy - float(y0), 0.0f, 1.0f);
-                auto at = [&](std::int32_t px, std::int32_t py) {
-                    return from[std::size_t(py + sr.top) * sd.width + px + sr.left];
-                };
                 c = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     auto ch = [&](std::uint32_t v) { return float((v >> shift) & 255); };
@@ -451,10 +488,15 @@ void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool
                     c |= std::uint32_t(top * (1 - ty) + bottom * ty + 0.5f) << shift;
                 }
             }
-            to[std::size_t(dr.top + y) * dd.width + dr.left + x] = c;
+            row[x] = c;
         }
+        if (dst_part)
+            WriteArgb(dd.format, row, std::uint32_t(dw), 1,
+                      dst.pixels().data() + dst_offset + std::size_t(y) * std::size_t(dst.pitch()),
+                      dst.pitch());
     }
-    WriteArgb(dd.format, to.data(), dd.width, dd.height, dst.pixels().data(), dst.pitch());
+    if (!dst_part)
+        WriteArgb(dd.format, to.data(), dd.width, dd.height, dst.pixels().data(), dst.pitch());
     dst.MarkCpuWritten();
 }
 

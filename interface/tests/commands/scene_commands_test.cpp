@@ -9,10 +9,13 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/settings_values.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
+#include "core/script_requests.h"
 #include "graphics/field/scene_halt.h"
 #include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/unit_actor_init.h"
@@ -199,24 +202,72 @@ TEST_F(SceneCommandsTest, AHaltHoldsTheUnitActorsWhileItsOwnerLives) {
     EXPECT_FALSE(other->halted()) << "not a unit";
     EXPECT_FALSE(vessik::core::scene_halt(scene_3d_).state.expired()) << "the field stands still";
     EXPECT_FALSE(vessik::core::scene_halt(scene_3d_).token.expired());
+    // Actors made while the halt lives halt with it, units only.
+    const auto late = AddActor(9, true);
+    const auto late_other = AddActor(10, false);
+    EXPECT_TRUE(late->halted());
+    EXPECT_TRUE(late->passive_stopped());
+    EXPECT_FALSE(late_other->halted());
     // One unit halts under a caller's owner.
     const auto single = AddActor(8, false);
     auto mine = std::make_shared<int>(0);
     Run(Interface::halt_actor(*ui_, 8, mine));
     EXPECT_FALSE(single->halted()) << "not a unit";
-    // The actor lets go of an expired halt when next asked whether it stands
-    // still (its auras ask every step).
+    // The halt ends on every figure in the next pass once its owner is gone,
+    // though no aura asks the actors whether they stand still.
     owner.reset();
-    EXPECT_FALSE(unit->passive_stopped());
+    passes_.pass(1.0 / 30.0);
     EXPECT_FALSE(unit->halted());
+    EXPECT_FALSE(late->halted());
+    EXPECT_FALSE(unit->passive_stopped());
     EXPECT_TRUE(vessik::core::scene_halt(scene_3d_).state.expired());
     EXPECT_TRUE(vessik::core::scene_halt(scene_3d_).token.expired());
+    EXPECT_FALSE(AddActor(11, true)->halted()) << "made after the halt";
     Run(Interface::halt_actor(*ui_, 5, mine));
     EXPECT_TRUE(unit->halted());
     Run(Interface::halt_actor(*ui_, 5, nullptr));
     mine.reset();
-    EXPECT_FALSE(unit->passive_stopped());
+    passes_.pass(1.0 / 30.0);
     EXPECT_FALSE(unit->halted());
+}
+
+// Answers every scenario call and notes what was called, in order.
+class noting_scripts_t final : public vessik::core::scenario_scripts_i {
+public:
+    int call_scenario_script(const std::string& file, const std::string& label) override {
+        calls.push_back(file + ":" + label);
+        return 0;
+    }
+    void update_skip_mode() override {}
+    std::vector<std::string> calls;
+};
+
+TEST_F(SceneCommandsTest, ScenarioEventsJoinTheBackOfTheBattlesQueueWhenRun) {
+    vessik::core::script_requests_t queue;
+    Interface::services_t services = passes_.services();
+    services.events = &queue;
+    Interface::interface_t ui(services);
+    noting_scripts_t scripts;
+    vessik::core::scenario_scripts_i* was = vessik::core::scenario_scripts();
+    vessik::core::set_scenario_scripts(&scripts);
+
+    queue.push({.file = "first.lua", .label = "queued", .before_call = {}, .after_call = {}});
+    const auto kill = Interface::adv_event(
+        ui, "kill", [&scripts] { scripts.calls.push_back("before kill"); },
+        [&scripts] { scripts.calls.push_back("after kill"); });
+    EXPECT_EQ(queue.waiting(), 1u) << "building queues nothing";
+    ui.driver_a().push(kill);
+    ui.driver_a().push(Interface::adv_event(ui, "seize", {}, {}));
+    EXPECT_EQ(queue.waiting(), 3u);
+    queue.run_requests();
+    // No first text: the battle's default script file, empty without a host.
+    EXPECT_EQ(scripts.calls,
+              (std::vector<std::string>{"first.lua:queued", "before kill", ":kill", ":seize"}));
+    EXPECT_EQ(queue.waiting(), 0u);
+
+    // Without a queue the command runs and queues nothing.
+    ui_->driver_a().push(Interface::adv_event(*ui_, "win_event", {}, {}));
+    vessik::core::set_scenario_scripts(was);
 }
 
 // Counts the effect updates and the update groups they ran with.
