@@ -6,6 +6,7 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
+#include "effect/engine/scissor_reach.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 
@@ -158,7 +159,9 @@ bool CBillboard::DrawAlone() {
     gpu::BaseTexture* bound = texture ? texture->texture.Get() : nullptr;
     if (const gpu::Hresult hr = device->SetTexture(0, bound); gpu::Failed(hr))
         LogDeviceResult("D3D_SetTexture", hr);
-    device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, GetStride());
+    // The states stay set as for a draw: later draws may rely on them.
+    if (ScissorReach().MayShow(GetFVF(), quad, 4, GetStride()))
+        device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, GetStride());
     return true;
 }
 

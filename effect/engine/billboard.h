@@ -75,8 +75,8 @@ public:
     // Runs the channels at `time` (the manager has advanced it); false when
     // finished.
     virtual bool Update(double dt);
-    // Draws this billboard alone, outside any batch; false when nothing was
-    // written (behind the camera).
+    // Draws this billboard alone (not when wholly outside the scissor area);
+    // false when nothing was written (behind the camera).
     virtual bool DrawAlone();
     // Writes the quad's vertices at `destination`: 4, or 0 behind the camera.
     virtual std::uint32_t WriteVertices(std::uint8_t* destination);

@@ -8,6 +8,7 @@
 #include "core/random_engine.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 #include "platform/gpu/device.h"
@@ -324,9 +325,13 @@ bool CSceneMgr::Draw() {
     if (const gpu::Hresult hr = device.SetTexture(0, bound); gpu::Failed(hr))
         LogDeviceResult("D3D_SetTexture", hr);
     std::uint32_t count = 0;
+    // Particles wholly outside the scissor area stay out of the batch.
+    const ScissorReach reach;
     for (const std::unique_ptr<CBillboard>& particle : particles) {
         if (!particle || (particle->flags & CBillboard::kRegistered) == 0) continue;
-        count += particle->WriteVertices(reinterpret_cast<std::uint8_t*>(&g_sceneVertices[count]));
+        SBatchVertex* at = &g_sceneVertices[count];
+        const std::uint32_t written = particle->WriteVertices(reinterpret_cast<std::uint8_t*>(at));
+        if (reach.MayShow(CBillboard::kFvf, at, written, CBillboard::kStride)) count += written;
         if (count >= kBatchVertices) {
             DrawSceneBatch(device, count);
             count = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 #include "graphics/device/device_state_records.h"
@@ -246,6 +247,8 @@ bool CVertexMgr::Draw() {
             batchFvf_ = lead->GetFVF();
             batchStride_ = lead->GetStride();
         }
+        // Billboards wholly outside the scissor area stay out of the batch.
+        const ScissorReach reach;
         for (CBillboard* billboard : g_drawOrder) {
             const std::uint32_t fvf = billboard->GetFVF();
             if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
@@ -256,8 +259,9 @@ bool CVertexMgr::Draw() {
                 batchFvf_ = fvf;
                 batchStride_ = billboard->GetStride();
             }
-            g_batchCount += billboard->WriteVertices(g_batchVertices.data() +
-                                                     std::size_t{batchStride_} * g_batchCount);
+            std::uint8_t* at = g_batchVertices.data() + std::size_t{batchStride_} * g_batchCount;
+            const std::uint32_t written = billboard->WriteVertices(at);
+            if (reach.MayShow(fvf, at, written, batchStride_)) g_batchCount += written;
         }
         g_drawOrder.clear();
         Flush();

@@ -10,6 +10,7 @@
 #include "core/random_engine.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/toolkit/effect_model.h"
 #include "graphics/device/d3d_application.h"
@@ -79,7 +80,10 @@ void DrawUp(gpu::PrimitiveType type, std::uint32_t count, const void* vertices,
     gpu::BaseTexture* bound = billboard.texture ? billboard.texture->texture.Get() : nullptr;
     if (const gpu::Hresult hr = device->SetTexture(0, bound); gpu::Failed(hr))
         LogDeviceResult("D3D_SetTexture", hr);
-    device->DrawPrimitiveUP(type, count, vertices, billboard.GetStride());
+    const std::uint32_t vertex_count =
+        type == gpu::PrimitiveType::kTriangleList ? 3 * count : count + 2;
+    if (ScissorReach().MayShow(billboard.GetFVF(), vertices, vertex_count, billboard.GetStride()))
+        device->DrawPrimitiveUP(type, count, vertices, billboard.GetStride());
 }
 
 }  // namespace

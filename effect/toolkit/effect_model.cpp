@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect/engine/effect_camera.h"
+#include "effect/engine/scissor_reach.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 #include "graphics/device/device_state_guards.h"
@@ -210,8 +211,16 @@ void C3DModel::Draw() const {
     device->SetIndices(buffers->indices.Get());
     device->SetStreamSource(0, buffers->vertices.Get(), 0, C3DModelBuffers::kStride);
     device->SetFVF(C3DModelBuffers::kFvf);
-    device->DrawIndexedPrimitive(buffers->primitiveType, 0, 0, buffers->vertexCount, 0,
-                                 buffers->indexCount / 3);
+    // The states stay set as for a draw: later draws may rely on them.
+    void* vertices = nullptr;
+    if (gpu::Failed(buffers->vertices->Lock(0, 0, &vertices, gpu::kLockReadOnly)))
+        vertices = nullptr;
+    const bool shows = ScissorReach().MayShow(C3DModelBuffers::kFvf, vertices, buffers->vertexCount,
+                                              C3DModelBuffers::kStride);
+    if (vertices != nullptr) buffers->vertices->Unlock();
+    if (shows)
+        device->DrawIndexedPrimitive(buffers->primitiveType, 0, 0, buffers->vertexCount, 0,
+                                     buffers->indexCount / 3);
 }
 
 CEffectModel::CEffectModel(double life_, const SEffectModelParam& param_, std::int32_t layer_)

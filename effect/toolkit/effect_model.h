@@ -66,7 +66,7 @@ public:
     void FillColour(std::uint32_t argb);
     // Every vertex gets the alpha byte `alpha`; the colour bytes stay.
     void FillAlpha(std::uint32_t alpha);
-    // Draws the whole mesh as an indexed triangle list with lighting off.
+    // Draws the whole mesh, lighting off, unless wholly outside the scissor area.
     void Draw() const;
 
     std::unique_ptr<C3DModelBuffers> buffers;

@@ -10,6 +10,7 @@
 #include "core/random_uniform_int.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "effect/engine/vertex_mgr.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
@@ -73,8 +74,11 @@ void DrawRibbon(gpu::Device* device, const std::vector<ScreenPoint>& path, std::
                 std::int32_t last, Make make) {
     const std::int32_t count = static_cast<std::int32_t>(path.size());
     std::vector<SBatchVertex> strip;
+    const ScissorReach reach;
     const auto flush = [&] {
-        if (strip.size() >= 4)
+        if (strip.size() >= 4 &&
+            reach.MayShow(CBillboard::kFvf, strip.data(), static_cast<std::uint32_t>(strip.size()),
+                          CBillboard::kStride))
             device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip,
                                     static_cast<std::uint32_t>(strip.size() - 2), strip.data(),
                                     CBillboard::kStride);

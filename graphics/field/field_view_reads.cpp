@@ -11,10 +11,6 @@
 
 namespace {
 
-// Below this clip-space w a box corner lies at or behind the eye, where its
-// projection says nothing about the screen: the whole view counts.
-constexpr float kNearestW = 1e-4f;
-
 struct Walk {
     gpu::Matrix view_projection;
     float aspect = 1;
@@ -30,9 +26,7 @@ bool BoxArea(const SFieldMaterialExtend& x, const gpu::Matrix& world_view_projec
         const gpu::Vector3 p{(corner & 1) != 0 ? x.box_maximum.x : x.box_minimum.x,
                              (corner & 2) != 0 ? x.box_maximum.y : x.box_minimum.y,
                              (corner & 4) != 0 ? x.box_maximum.z : x.box_minimum.z};
-        const gpu::Vector4 c = gpu::Vec3Transform(p, world_view_projection);
-        if (!(c.w > kNearestW)) return false;
-        box.Add(c.x / c.w * 0.5f + 0.5f, 0.5f - c.y / c.w * 0.5f);
+        if (!AddProjectedPoint(p, world_view_projection, &box)) return false;
     }
     // The shading shifts its sample by the normal map's sideways tilt (at
     // most 1 each way) times the wave, the x shift divided by the aspect.
@@ -65,6 +59,17 @@ int VisitSubset(CModel*, ObjectFrame* frame, D3DMesh* c, SMeshMaterial* r, void*
 }
 
 }  // namespace
+
+bool AddProjectedPoint(const gpu::Vector3& point, const gpu::Matrix& world_view_projection,
+                       FieldViewArea* area) {
+    // Below this clip-space w the point lies at or behind the eye, where its
+    // projection says nothing about the screen.
+    constexpr float kNearestW = 1e-4f;
+    const gpu::Vector4 c = gpu::Vec3Transform(point, world_view_projection);
+    if (!(c.w > kNearestW)) return false;
+    area->Add(c.x / c.w * 0.5f + 0.5f, 0.5f - c.y / c.w * 0.5f);
+    return true;
+}
 
 void FieldViewArea::Add(float x, float y) {
     left = std::min(left, x);

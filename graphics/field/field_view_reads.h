@@ -28,6 +28,12 @@ struct FieldViewArea {
     gpu::Rect PixelsOf(std::uint32_t width, std::uint32_t height) const;
 };
 
+// Adds the point seen through `world_view_projection`; false, adding
+// nothing, when it lies at or behind the eye, where its projection says
+// nothing about the screen.
+bool AddProjectedPoint(const gpu::Vector3& point, const gpu::Matrix& world_view_projection,
+                       FieldViewArea* area);
+
 struct FieldViewReads {
     FieldViewArea reflect, under;
 };
