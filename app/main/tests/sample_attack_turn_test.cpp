@@ -1,8 +1,9 @@
 // A turn of the sample attack in the running program, off-screen: after the
 // title's "dungeon", the hero's basic attack on a cave rat beside him runs
 // through the turn logic and its act list plays on the battle's interface.
-// The hero's figure plays the strike's attack motion, the rat's figure holds
-// its recoil, and the rat's HP loss pops up as a number.
+// The hero's figure plays the strike's attack motion, the rat's model plays
+// its recoil, the rat's HP loss pops up as a number, and the main command
+// container empties once the turn is shown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,9 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/vertex_mgr.h"
 #include "figure/figure.h"
+#include "figure/model_part.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/commands/implement.h"
 #include "scenario/title/title_screen.h"
@@ -69,15 +73,17 @@ std::string PlayedMotion(battle::system_t& system, std::uint32_t unit) {
     return {};
 }
 
-// Whether the figure of `unit`'s actor holds a request for `motion` (a held
-// reaction lasts while its token lives, whether or not the part has an
-// animation of that name).
-bool HoldsMotion(battle::system_t& system, std::uint32_t unit, const std::string& motion) {
+// Whether the model figure of `unit`'s actor plays its animation set
+// `name` (a model figure without that set plays nothing for it).
+bool ModelPlays(battle::system_t& system, std::uint32_t unit, const char* name) {
     const auto actor = system.ui().implement().actors().find_actor(unit);
     if (!actor || actor->figure() == nullptr) return false;
-    for (const auto& weak : actor->figure()->raw->passives)
-        if (const auto entry = weak.lock(); entry && entry->name == motion) return true;
-    return false;
+    const auto* model =
+        dynamic_cast<const vessik::puppet::model_t*>(actor->figure()->raw->holder.get());
+    if (model == nullptr || model->model() == nullptr || model->model()->object == nullptr)
+        return false;
+    const std::int32_t set = model->model()->object->FindAnimation(name);
+    return set >= 0 && model->playing && model->current_set() == set;
 }
 
 bool PopupShown() {
@@ -123,14 +129,18 @@ TEST_F(SampleAttackTurnTest, TheHerosStrikeOnARatPlaysItsMotionRecoilAndNumber) 
 
         act::play_orders(system->ui(), acts);
         bool attacked = false, recoiled = false, popped = false;
-        RunFrames(3.0, [&] {
+        // The strike's motion and what it sets off last well under three
+        // seconds; the main container then holds nothing more.
+        for (const double end = at_ + 3.0; at_ < end && !system->ui().driver_a().empty();) {
+            RunFrameAt(at_ += kFrame);
             attacked |= PlayedMotion(*system, hero->id()).rfind("ATTACK0", 0) == 0;
-            recoiled |= HoldsMotion(*system, rat->id(), "DAMAGE");
+            recoiled |= ModelPlays(*system, rat->id(), "DAMAGE");
             popped |= PopupShown();
-        });
+        }
         EXPECT_TRUE(attacked) << "the hero's attack motion";
         EXPECT_TRUE(recoiled) << "the rat's recoil";
         EXPECT_TRUE(popped) << "the HP loss's number";
+        EXPECT_TRUE(system->ui().driver_a().empty()) << "the turn's presentation ended";
         vessik::data::reset_game_data();
     });
 }
