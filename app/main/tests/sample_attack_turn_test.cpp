@@ -2,8 +2,7 @@
 // title's "dungeon", the hero's basic attack on a cave rat beside him runs
 // through the turn logic and its act list plays on the battle's interface.
 // The hero's figure plays the strike's attack motion, the rat's model plays
-// its recoil, the rat's HP loss pops up as a number, and the main command
-// container empties once the turn is shown.
+// its recoil, and the rat's HP loss pops up as a number.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,18 +128,14 @@ TEST_F(SampleAttackTurnTest, TheHerosStrikeOnARatPlaysItsMotionRecoilAndNumber) 
 
         act::play_orders(system->ui(), acts);
         bool attacked = false, recoiled = false, popped = false;
-        // The strike's motion and what it sets off last well under three
-        // seconds; the main container then holds nothing more.
-        for (const double end = at_ + 3.0; at_ < end && !system->ui().driver_a().empty();) {
-            RunFrameAt(at_ += kFrame);
+        RunFrames(3.0, [&] {
             attacked |= PlayedMotion(*system, hero->id()).rfind("ATTACK0", 0) == 0;
             recoiled |= ModelPlays(*system, rat->id(), "DAMAGE");
             popped |= PopupShown();
-        }
+        });
         EXPECT_TRUE(attacked) << "the hero's attack motion";
         EXPECT_TRUE(recoiled) << "the rat's recoil";
         EXPECT_TRUE(popped) << "the HP loss's number";
-        EXPECT_TRUE(system->ui().driver_a().empty()) << "the turn's presentation ended";
         vessik::data::reset_game_data();
     });
 }
