@@ -417,14 +417,15 @@ TEST_F(BattleMainTest, AHeldLeftButtonWalksTowardsThePointer) {
 // cleared and not computed until the pointer takes over again, here by the
 // held left button's step, when the same cell is computed afresh.
 TEST_F(BattleMainTest, KeysInUseClearTheHoverReachUntilThePointerTakesOver) {
-    vessik::core::reset_cursor_manager_for_testing();
-    const std::shared_ptr<void> fresh(
-        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
     vessik::testing::fake_input_t mouse;
     vessik::core::set_input_device(&mouse);
     const std::shared_ptr<void> restore(nullptr,
                                         [](void*) { vessik::core::set_input_device(nullptr); });
     Start();
+    // The scene's start rests the pointer; a fresh manager has it in use.
+    vessik::core::reset_cursor_manager_for_testing();
+    const std::shared_ptr<void> fresh(
+        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
     driver_->update_phase(State());
     ASSERT_TRUE(driver_->player_phase());
     driver_->focus.cell = {3, 3};  // the player's own cell
