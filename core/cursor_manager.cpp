@@ -82,6 +82,19 @@ std::shared_ptr<int> cursor_manager_t::push_cursor(int shape) {
     return holder;
 }
 
+void cursor_manager_t::enter_key_mode() {
+    if (!registry_) registry_ = registry_t{{}, kUnset, kUnset};
+    const pointer_position_t p = position();
+    registry_->x = static_cast<float>(p.x);
+    registry_->y = static_cast<float>(p.y);
+}
+
+void cursor_manager_t::leave_key_mode() {
+    if (!registry_) return;
+    registry_->x = kUnset;
+    registry_->y = kUnset;
+}
+
 void cursor_manager_t::apply(int state) {
     shell().set_cursor_state(state);
     applied_ = state;

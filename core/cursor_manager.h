@@ -28,6 +28,15 @@ public:
     // Applies the cursor state for a step of the top process.
     void update(const advance_info_t& info);
 
+    // Key mode, while the keys drive the game: entering records the pointer
+    // position, and the cursor hides until the pointer moves 4 pixels away
+    // from it (update) or key mode is left. Leaving unsets the position; the
+    // registry then goes at the next update once no request lives.
+    void enter_key_mode();
+    void leave_key_mode();
+    // False in key mode: the pointer rests where it was recorded.
+    bool pointer_in_use() const { return !registry_ || !registry_->recorded(); }
+
     bool has_registry() const { return registry_.has_value(); }
     int applied_state() const { return applied_; }
 

@@ -306,6 +306,14 @@ bool container_t::drive(double dt) {
     info.is_top = true;
     info.running = true;
     info.advancing = true;
+    // The timed run outside the scene's frames: a running node that is also
+    // an advancer (a wait or a move, which otherwise counts the scene's
+    // passes) advances by the step too, before the container's own step
+    // starts what it finished.
+    for (const node_ptr& node : running_nodes()) {
+        if (node->finished()) continue;
+        if (auto* advancer = dynamic_cast<advancer::node_t*>(node.get())) advancer->advance(info);
+    }
     detail_->advance(info);
     return !empty();
 }

@@ -173,6 +173,37 @@ std::string TangentFrameData(const Box& box) {
     return out + "    }\n";
 }
 
+// A pose of the walker's hips: at `tick`, turned `lean` degrees about x and
+// shifted `shift` units along z (a recoil and a lunge go opposite ways).
+struct HipsPose {
+    int tick;
+    double lean;
+    double shift;
+};
+
+// An animation set that moves only the hips (the body, the legs following):
+// rotation and translation keys of each pose. With `lie_down` the hips sink
+// from their standing height 0.8 to 0.25 by the second pose, so that the
+// body lies on the ground.
+std::string HipsSet(const char* name, const std::vector<HipsPose>& poses, bool lie_down = false) {
+    std::string rotation =
+        "      AnimationKey {\n        0;\n        " + std::to_string(poses.size()) + ";\n";
+    std::string translation =
+        "      AnimationKey {\n        2;\n        " + std::to_string(poses.size()) + ";\n";
+    for (std::size_t k = 0; k < poses.size(); ++k) {
+        const HipsPose& p = poses[k];
+        const double angle = p.lean * M_PI / 180;
+        const char* end = k + 1 == poses.size() ? ";;;\n" : ";;,\n";
+        rotation += "        " + std::to_string(p.tick) + ";4;" + Num(std::cos(angle / 2)) + "," +
+                    Num(std::sin(angle / 2)) + ",0.000000,0.000000" + end;
+        const double height = lie_down && k > 0 ? 0.25 : 0.8;
+        translation += "        " + std::to_string(p.tick) + ";3;0.000000," + Num(height) + "," +
+                       Num(p.shift) + end;
+    }
+    return std::string("AnimationSet ") + name + " {\n  Animation {\n    { Hips }\n" + rotation +
+           "      }\n" + translation + "      }\n  }\n}\n";
+}
+
 // The walker, with its tangent frame when `tangent_frame` is set.
 std::string WalkerX(bool tangent_frame) {
     // One mesh of three boxes: a body on the root bone and two legs, each
@@ -224,6 +255,10 @@ std::string WalkerX(bool tangent_frame) {
         "        30;3;0.000000,0.760000,0.000000;;,\n"
         "        60;3;0.000000,0.800000,0.000000;;;\n      }\n  }\n";
     out += "}\n";
+    // The battle motions of a unit's figure: a hit, a fall and a lunge.
+    out += HipsSet("DAMAGE", {{0, 0, 0}, {4, -25, -0.15}, {15, 0, 0}});
+    out += HipsSet("DEAD", {{0, 0, 0}, {20, 90, 0}, {30, 90, 0}}, /*lie_down=*/true);
+    out += HipsSet("ATTACK0", {{0, 0, 0}, {6, 15, 0.4}, {18, 0, 0}});
     return out;
 }
 

@@ -1,5 +1,6 @@
-// The sample models as text X files: a three-bone walking figure with two
-// animation sets, an event block and a transform block, a crate with named
+// The sample models as text X files: a three-bone walking figure with the
+// animation sets "walk" and "idle" and the battle motions "DAMAGE", "DEAD"
+// and "ATTACK0", an event block and a transform block, a crate with named
 // materials, an arrow and two stones. Written by solvenk_xfile.
 #pragma once
 

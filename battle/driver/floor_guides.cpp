@@ -13,6 +13,7 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
+#include "core/cursor_manager.h"
 #include "dungeon/grid_boxes.h"
 #include "dungeon/grid_lines.h"
 #include "dungeon/layout.h"
@@ -62,8 +63,17 @@ std::unique_ptr<guide_t> make_facing_guide(main_t& driver) {
 
 }  // namespace
 
+void keys_in_use(main_t& driver) {
+    core::cursor_manager().enter_key_mode();
+    driver.hover.cached_cell = stratum::kNonePoint;
+}
+
 void update_hover(main_t& driver) {
     hover_t& hover = driver.hover;
+    if (!core::cursor_manager().pointer_in_use()) {
+        hover.in_reach = false;
+        return;
+    }
     const stratum::point_t cell = driver.focus.cell;
     if (cell == hover.cached_cell) return;
     hover.cached_cell = cell;

@@ -48,7 +48,12 @@ inline constexpr std::uint32_t kFrontHintColour = 0xFFFFD680u;
 // How long the player must give no input before the front hint shows.
 inline constexpr double kFrontHintDelay = 0.1;
 
+// The keys took over from the pointer: the cursor manager's key mode, and
+// the hover record forgets its cell, to be computed afresh once the pointer
+// is in use again.
+void keys_in_use(main_t& driver);
 // The hover record for the focus cell; recomputed only when the cell moved.
+// Cleared while the keys are in use.
 void update_hover(main_t& driver);
 // The highlight of the reached area and the pointer turn towards it.
 void update_preview(main_t& driver);

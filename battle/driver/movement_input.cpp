@@ -11,10 +11,12 @@
 #include "battle/ai/targeting.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/executors.h"
+#include "battle/driver/floor_guides.h"
 #include "battle/logic/logic_cells.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
+#include "core/cursor_manager.h"
 #include "core/input_device.h"
 #include "core/skip_input.h"
 #include "data/keys/key_input.h"
@@ -138,6 +140,7 @@ movement_t held_button_command(main_t& driver, const inputter::state_t& state,
     if (last == kCommandNone || last == kCommandStep || last == kCommandPassed) {
         const std::int32_t step = logic::player_step_dir(*player, toward, driver.focus.angle);
         if (step >= 0 && diagonal_allowed(driver, step)) {
+            core::cursor_manager().leave_key_mode();
             if (driver.hold.gate == 0.0)
                 driver.hold.gate = now + kHoldDelay + repeat_factor(driver) * state.dt;
             return movement_t{1, step};
@@ -171,6 +174,7 @@ movement_t poll_movement(main_t& driver, const inputter::state_t& state) {
         const float angle = static_cast<float>(held) * 0.7853982f;
         const std::int32_t step = logic::player_step_dir(*player, held, angle);
         if (step >= 0 && diagonal_allowed(driver, step)) {
+            keys_in_use(driver);
             hold.armed = false;
             if (hold.start == 0.0) {
                 hold.start = now;
@@ -179,6 +183,7 @@ movement_t poll_movement(main_t& driver, const inputter::state_t& state) {
             return movement_t{1, step};
         }
         if (unit_in_front(driver.system(), *player, held)) {
+            keys_in_use(driver);
             keys.act_confirm().set_overlap_state(data::kBothDevices,
                                                  data::overlapable_t::kConsumed);
             keys.skip().set_overlap_state(data::kBothDevices, data::overlapable_t::kConsumed);
@@ -222,6 +227,7 @@ std::int32_t read_direction(main_t& driver, const direction_state_t& held, bool 
     if (held.repeat == 0 || held.dir8 < 0) return -1;
     if (held.repeat != 2 && !(driver_clock() > driver.step_time + kAfterPlanStep)) return -1;
     if (diagonal_lock && !diagonal_allowed(driver, held.dir8)) return -1;
+    keys_in_use(driver);
     return held.dir8;
 }
 
@@ -261,7 +267,10 @@ facing_t poll_facing(main_t& driver, const inputter::state_t& state) {
                 distances[k][static_cast<std::size_t>(direction)] =
                     scan_target(*player, kNextTargetKinds[k], direction);
         const std::int32_t d = next_target_direction(player->direction(), distances);
-        if (d >= 0) return {d, false};
+        if (d >= 0) {
+            keys_in_use(driver);
+            return {d, false};
+        }
     }
     return {};
 }

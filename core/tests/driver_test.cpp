@@ -140,5 +140,41 @@ TEST_F(DriverTest, AStopperCompletesWhenEverythingItWaitsForIsGone) {
     EXPECT_TRUE(after->started());
 }
 
+// A node that counts time like a sustained command: it advances only when
+// something advances it, and finishes once its seconds have passed.
+class timed_t : public driver::node_t, public advancer::node_t {
+public:
+    explicit timed_t(double seconds) : left(seconds) {}
+    void advance(const advance_info_t& info) override {
+        ++advances;
+        left -= info.dt;
+        if (left <= 0.0) done();
+    }
+    double left;
+    int advances = 0;
+};
+
+// A timed run is a step of the container and of its running nodes: a wait
+// of 1.2 s ends in the third run of 0.5 s, and what follows it starts.
+TEST_F(DriverTest, ATimedRunAdvancesTheRunningNodesThatCountTime) {
+    auto wait = std::make_shared<timed_t>(1.2);
+    auto pending = std::make_shared<timed_t>(1.0);
+    auto after = make("after");
+    container.push(wait)->push(pending);
+    pending->push(after);
+    EXPECT_TRUE(container.drive(0.5));
+    EXPECT_TRUE(container.drive(0.5));
+    EXPECT_EQ(pending->advances, 0) << "not started: not advanced";
+    container.drive(0.5);
+    EXPECT_TRUE(wait->finished());
+    EXPECT_EQ(wait->advances, 3);
+    container.drive(0.5);
+    container.drive(0.5);
+    EXPECT_EQ(pending->advances, 2);
+    EXPECT_TRUE(after->started());
+    after->done();
+    EXPECT_FALSE(container.drive(0.5));
+}
+
 }  // namespace
 }  // namespace vessik::testing

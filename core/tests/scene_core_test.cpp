@@ -230,6 +230,51 @@ TEST_F(CursorManagerTest, StateZeroIsPrecededByFourAndAFrameNotAdvancingShowsThe
     EXPECT_EQ(shell.cursor_states.size(), 3u);
 }
 
+TEST_F(CursorManagerTest, KeyModeKeepsThePointerOutOfUseUntilItMovesOrKeyModeIsLeft) {
+    core::cursor_manager_t& manager = core::cursor_manager();
+    shell.cursor = {300.5, 300.5, true};
+    step();
+    shell.cursor = {340.5, 300.5, true};
+    step();
+    step();  // the scene's rest position unset, then deleted
+    ASSERT_TRUE(manager.pointer_in_use());
+
+    // Keys in use: the pointer rests, hidden, until it moves 4 pixels.
+    manager.enter_key_mode();
+    EXPECT_FALSE(manager.pointer_in_use());
+    shell.cursor = {343.5, 300.5, true};  // 3 px
+    step();
+    EXPECT_FALSE(manager.pointer_in_use());
+    EXPECT_EQ(manager.applied_state(), 0);
+    shell.cursor = {344.5, 300.5, true};  // 4 px from where keys took over
+    step();
+    EXPECT_TRUE(manager.pointer_in_use());
+    EXPECT_EQ(manager.applied_state(), 1);
+
+    // Left by the pointer's own use: in use at once, the registry gone at
+    // the next update.
+    manager.enter_key_mode();
+    ASSERT_FALSE(manager.pointer_in_use());
+    manager.leave_key_mode();
+    EXPECT_TRUE(manager.pointer_in_use());
+    step();
+    EXPECT_FALSE(manager.has_registry());
+    EXPECT_EQ(manager.applied_state(), 1);
+
+    // Entered while a cursor request lives: out of use until the pointer
+    // moves once the request went.
+    auto request = core::core_t::push_cursor(3);
+    manager.enter_key_mode();
+    step();
+    EXPECT_FALSE(manager.pointer_in_use());
+    request.reset();
+    step();
+    EXPECT_FALSE(manager.pointer_in_use());
+    shell.cursor = {360.5, 300.5, true};
+    step();
+    EXPECT_TRUE(manager.pointer_in_use());
+}
+
 TEST_F(CursorManagerTest, PositionComesFromTheTopmostLiveCore) {
     shell.cursor = {110.5, 70.5, true};
     shell.area = {100, 50, 740, 410, 1280, 720};

@@ -85,4 +85,44 @@ TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
     });
 }
 
+// The floor start plays the player's opening view to its end within the
+// call, so the first frame shows it; after a step the main command container
+// empties again within the step's time, so the driver takes the next one.
+TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAfterAStep) {
+    RunProgram([&] {
+        double at = 20.0;
+        FramesAt(at, 20, 0.1);
+        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
+        vessik::battle::system_t* system = nullptr;
+        const auto ready = [&] {
+            system = vessik::battle::current_system();
+            if (system == nullptr) return false;
+            const auto driver = system->driver.lock();
+            return driver && driver->player_phase();
+        };
+        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
+        ASSERT_TRUE(ready()) << "the driver reaches the player's phase\n" << LogText();
+        EXPECT_FALSE(Logged("the opening view still runs")) << LogText();
+        EXPECT_TRUE(system->ui().driver_a().empty()) << "nothing left of the opening";
+
+        const auto hero = vessik::battle::active_player(*system);
+        ASSERT_NE(hero, nullptr);
+        std::int32_t direction = -1;
+        for (const std::int32_t d : {0, 2, 4, 6})
+            if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
+        ASSERT_GE(direction, 0) << "the hero stands in a room";
+        const vessik::battle::unit::area_t start = hero->area();
+        Arrow(direction, false);
+        for (int frame = 0; frame < 60 && hero->area() == start; ++frame)
+            RunFrameAt(at += 1.0 / 60);
+        Arrow(direction, true);
+        ASSERT_NE(hero->area(), start) << "the arrow key moved the hero";
+        // A step's walk takes a fraction of a second; two seconds of frames
+        // bound the wait.
+        for (int frame = 0; frame < 120 && !system->ui().driver_a().empty(); ++frame)
+            RunFrameAt(at += 1.0 / 60);
+        EXPECT_TRUE(system->ui().driver_a().empty()) << "the step's presentation ended";
+    });
+}
+
 }  // namespace

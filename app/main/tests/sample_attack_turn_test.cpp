@@ -1,7 +1,7 @@
 // A turn of the sample attack in the running program, off-screen: after the
 // title's "dungeon", the hero's basic attack on a cave rat beside him runs
 // through the turn logic and its act list plays on the battle's interface.
-// The hero's figure plays the strike's attack motion, the rat's figure holds
+// The hero's figure plays the strike's attack motion, the rat's model plays
 // its recoil, and the rat's HP loss pops up as a number.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,9 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/vertex_mgr.h"
 #include "figure/figure.h"
+#include "figure/model_part.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/field/field_model.h"
 #include "interface/actors/actor_registry.h"
 #include "interface/commands/implement.h"
 #include "scenario/title/title_screen.h"
@@ -69,15 +72,17 @@ std::string PlayedMotion(battle::system_t& system, std::uint32_t unit) {
     return {};
 }
 
-// Whether the figure of `unit`'s actor holds a request for `motion` (a held
-// reaction lasts while its token lives, whether or not the part has an
-// animation of that name).
-bool HoldsMotion(battle::system_t& system, std::uint32_t unit, const std::string& motion) {
+// Whether the model figure of `unit`'s actor plays its animation set
+// `name` (a model figure without that set plays nothing for it).
+bool ModelPlays(battle::system_t& system, std::uint32_t unit, const char* name) {
     const auto actor = system.ui().implement().actors().find_actor(unit);
     if (!actor || actor->figure() == nullptr) return false;
-    for (const auto& weak : actor->figure()->raw->passives)
-        if (const auto entry = weak.lock(); entry && entry->name == motion) return true;
-    return false;
+    const auto* model =
+        dynamic_cast<const vessik::puppet::model_t*>(actor->figure()->raw->holder.get());
+    if (model == nullptr || model->model() == nullptr || model->model()->object == nullptr)
+        return false;
+    const std::int32_t set = model->model()->object->FindAnimation(name);
+    return set >= 0 && model->playing && model->current_set() == set;
 }
 
 bool PopupShown() {
@@ -125,7 +130,7 @@ TEST_F(SampleAttackTurnTest, TheHerosStrikeOnARatPlaysItsMotionRecoilAndNumber) 
         bool attacked = false, recoiled = false, popped = false;
         RunFrames(3.0, [&] {
             attacked |= PlayedMotion(*system, hero->id()).rfind("ATTACK0", 0) == 0;
-            recoiled |= HoldsMotion(*system, rat->id(), "DAMAGE");
+            recoiled |= ModelPlays(*system, rat->id(), "DAMAGE");
             popped |= PopupShown();
         });
         EXPECT_TRUE(attacked) << "the hero's attack motion";

@@ -12,12 +12,14 @@
 
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/executors.h"
+#include "battle/driver/floor_guides.h"
 #include "battle/driver/movement_input.h"
 #include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
 #include "core/advance_info.h"
+#include "core/cursor_manager.h"
 #include "core/driver.h"
 #include "core/input_device.h"
 #include "core/input_info.h"
@@ -421,6 +423,47 @@ TEST_F(BattleMainTest, AHeldLeftButtonWalksTowardsThePointer) {
     mouse.mouse_keys = 0;
     EXPECT_EQ(battle::poll_movement(*driver_, State()), none);
     EXPECT_EQ(driver_->last_command, battle::kCommandNone);
+}
+
+// A step taken by the keys puts the pointer out of use: the hover reach is
+// cleared and not computed until the pointer takes over again, here by the
+// held left button's step, when the same cell is computed afresh.
+TEST_F(BattleMainTest, KeysInUseClearTheHoverReachUntilThePointerTakesOver) {
+    vessik::testing::fake_input_t mouse;
+    vessik::core::set_input_device(&mouse);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { vessik::core::set_input_device(nullptr); });
+    Start();
+    // The scene's start rests the pointer; a fresh manager has it in use.
+    vessik::core::reset_cursor_manager_for_testing();
+    const std::shared_ptr<void> fresh(
+        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
+    driver_->update_phase(State());
+    ASSERT_TRUE(driver_->player_phase());
+    driver_->focus.cell = {3, 3};  // the player's own cell
+    battle::update_hover(*driver_);
+    ASSERT_TRUE(driver_->hover.in_reach && driver_->hover.is_self);
+
+    // East held on the keyboard: the step comes once the first wait passed.
+    HoldDirection(2, 2);
+    battle::poll_movement(*driver_, State());
+    g_now += 0.2;
+    ASSERT_EQ(battle::poll_movement(*driver_, State()), (battle::movement_t{1, 2}));
+    EXPECT_FALSE(vessik::core::cursor_manager().pointer_in_use());
+    battle::update_hover(*driver_);
+    EXPECT_FALSE(driver_->hover.in_reach);
+
+    // The held left button walks towards the pointer: the pointer is in use.
+    HoldDirection(-1, 0);
+    mouse.mouse_keys = win::kMkLButton;
+    driver_->focus.inside = true;
+    driver_->focus.direction = 2;
+    driver_->focus.angle = 1.5707964f;
+    driver_->last_command = battle::kCommandStep;
+    ASSERT_EQ(battle::poll_movement(*driver_, State()), (battle::movement_t{1, 2}));
+    EXPECT_TRUE(vessik::core::cursor_manager().pointer_in_use());
+    battle::update_hover(*driver_);
+    EXPECT_TRUE(driver_->hover.in_reach && driver_->hover.is_self);
 }
 
 // The direction and diagonal guides live exactly while their modifier is
