@@ -335,8 +335,10 @@ TEST_F(DiagnosticCommandsTest, TheQuickExitNeedsABattleStartedWithTheScriptsFlag
     EXPECT_EQ(Result().result, -1);
     EXPECT_TRUE(sounds_.empty());
 
-    // As the script's _BTL_Initialize(true) makes it.
+    // As the script's _BTL_Initialize(true) makes it; Escape pressed anew.
+    input_.keys[0x1B] = 0;
     Start(/*init_flag=*/true);
+    input_.keys[0x1B] = 0x80;
     EXPECT_TRUE(Type(""));
     EXPECT_EQ(Result().result, 1);
     EXPECT_EQ(sounds_, (std::vector<std::string>{"se002"}));

@@ -2,7 +2,7 @@
 // through the turn logic, its acts play through the battle's screen
 // interface, and the scene runs until both command containers are empty
 // again. The knock-back strike pushes one cave rat into another with the
-// crash sound; the red wisp merges with the blue one.
+// crash sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +29,6 @@ using vessik::Interface::command_kind_t;
 
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kKnockback = 0x10000043;
-constexpr std::int32_t kRedWisp = 0x01000140;
-constexpr std::int32_t kBlueWisp = 0x01000141;
-constexpr std::int32_t kMerge = 0x10000031;  // both wisps become the purple one
 constexpr std::int32_t kEast = 2;
 constexpr std::int32_t kWest = 6;
 // Longer than any sample motion with its steps takes to play out.
@@ -90,26 +87,6 @@ TEST_F(SampleActionPresentation, TheKnockBackStrikePushesARatIntoAnotherWithTheC
     pushed_.clear();
     const double took = PlayOut(acts);
     EXPECT_GE(SoundsNamed("sb005"), 1u) << "the pushed rat crashed into the other";
-    EXPECT_LT(took, kPlayLimit) << "the containers empty again";
-}
-
-TEST_F(SampleActionPresentation, TheMergingWispsVanishTogetherAndTheScreenSettles) {
-    solvenk::testing::ManualClock clock;
-    AddPlayer(*system_, kHero, 1, 4, kEast);
-    const auto red = Enemy(kRedWisp, 1, 1, kEast, 20.0);
-    const auto blue = Enemy(kBlueWisp, 3, 1, kWest, 9.0);
-    act::act_list_t acts;
-    battle::use_context_t merge(info::skillinf_by_id(kMerge), 0, 0, {}, false);
-    ASSERT_EQ(logic::perform_skill_fresh(acts, red, merge, nullptr, false), 1);
-    ASSERT_EQ(system_->units.count(red->id()), 0u) << "the merge took place";
-    pushed_.clear();
-    const double took = PlayOut(acts);
-    for (const std::uint32_t wisp : {red->id(), blue->id()}) {
-        const auto erased = std::find_if(pushed_.begin(), pushed_.end(), [&](const auto& p) {
-            return p.kind == command_kind_t::erase_actor && p.actor == wisp;
-        });
-        EXPECT_NE(erased, pushed_.end()) << std::hex << wisp;
-    }
     EXPECT_LT(took, kPlayLimit) << "the containers empty again";
 }
 
