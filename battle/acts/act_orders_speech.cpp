@@ -6,6 +6,7 @@
 
 #include "battle/acts/act_builder.h"
 #include "battle/acts/act_orders.h"
+#include "battle/acts/motion_commands.h"
 #include "battle/acts/order_attach.h"
 #include "interface/commands/implement.h"
 
@@ -22,17 +23,6 @@ rect_t rect_of(const Interface::rs_volume_t& volume) {
     return {volume.x0, volume.y0, volume.x1, volume.y1};
 }
 
-// The speech entries as the actors' voice requests: speaker, variant, kind.
-void attach_speech(Interface::interface_t& ui, const body_place_t& after,
-                   const speech_list_t& speech) {
-    std::vector<Interface::voice_request_t> voices;
-    voices.reserve(speech.size());
-    for (const speech_entry_t& entry : speech)
-        voices.push_back({static_cast<std::int32_t>(entry.first),
-                          static_cast<std::int32_t>(entry.second), entry.kind});
-    attach(after, ui.play_voices(std::move(voices), {}));
-}
-
 driver::node_ptr attach_flag(Interface::interface_t& ui, const body_place_t& after,
                              command_kind_t kind, bool on) {
     return attach(ui, after, Interface::indicator_command(kind, on));
@@ -41,13 +31,13 @@ driver::node_ptr attach_flag(Interface::interface_t& ui, const body_place_t& aft
 }  // namespace
 
 driver::node_ptr speak_t::body(Interface::interface_t& ui, const body_after_t& after) {
-    if (speech) attach_speech(ui, after, *speech);
+    if (speech) push_speech(ui, place_node(ui, after), *speech);
     return same_place(after);
 }
 
 driver::node_ptr se_speak_t::body(Interface::interface_t& ui, const body_after_t& after) {
     if (!sound.empty()) attach_sound(ui, after, sound.c_str(), 1.0);
-    if (!speech.empty()) attach_speech(ui, after, speech);
+    if (!speech.empty()) push_speech(ui, place_node(ui, after), speech);
     return same_place(after);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/acts/act_orders.h"
+#include "battle/acts/hp_change_display.h"
 #include "battle/acts/order_attach.h"
 #include "battle/acts/tp_display.h"
 #include "data/rules/config.h"
@@ -39,30 +40,6 @@ constexpr gameid::UNIT_ID kNoFollow = 0xFFFFFFFFu;
 // The "btEffect" record a unit's flash plays at its actor.
 constexpr std::int32_t kFlashEffect = 25;
 
-driver::node_ptr attach_player_hp(Interface::interface_t& ui, const body_place_t& after, double hp,
-                                  double hp_max) {
-    Interface::command_t gauge = Interface::nothing_command();
-    gauge.kind = command_kind_t::show_hp;
-    gauge.reals = {hp, hp_max, 0.0};
-    return attach(ui, after, std::move(gauge));
-}
-
-driver::node_ptr attach_valet_hp(Interface::interface_t& ui, const body_place_t& after,
-                                 gameid::UNIT_ID unit, double hp, double hp_max) {
-    return attach(after, ui.callback([&cockpit = ui.implement().cockpit(), unit, hp, hp_max] {
-        cockpit.show_valet_hp(unit, hp, hp_max, false);
-    }));
-}
-
-driver::node_ptr attach_footer(Interface::interface_t& ui, const body_place_t& after,
-                               gameid::UNIT_ID unit, const footer_value_t& footer) {
-    Interface::command_t gauge = Interface::actor_command(command_kind_t::hp_gauge, unit);
-    gauge.text = footer.name.c_str();
-    gauge.flag = footer.flag != 0;
-    gauge.reals = {footer.hp, footer.hp_max};
-    return attach(ui, after, std::move(gauge));
-}
-
 // The HP change number over `rect`: 705 for a loss, 704 otherwise.
 void attach_pop_number(Interface::interface_t& ui, const body_place_t& after, const rect_t& rect,
                        gameid::UNIT_ID unit, std::int32_t value, bool zero_as_loss) {
@@ -82,12 +59,12 @@ bool tp_is_low(std::int32_t tp, float ratio) {
 }
 
 driver::node_ptr change_hp_t::body(Interface::interface_t& ui, const body_after_t& after) {
-    const body_place_t node = delayed(ui, after, delay);
+    const driver::node_ptr node = place_node(ui, delayed(ui, after, delay));
     if (party_gauge)
-        attach_player_hp(ui, node, hp.hp_after, hp.hp_max);
+        push_player_hp(ui, node, hp.hp_after, hp.hp_max);
     else if (valet_panel)
-        attach_valet_hp(ui, node, target, hp.hp_after, hp.hp_max);
-    attach_actor_hp(ui, node, target, hp.hp_after, hp.hp_max, footer_arg);
+        push_valet_hp(ui, node, target, hp.hp_after, hp.hp_max);
+    push_actor_hp(ui, node, target, hp.hp_after, hp.hp_max, footer_arg);
     if (pop) {
         const std::int32_t value = hp.display_value();
         if (value != 0) attach_pop_number(ui, node, pop_rect, target, value, hp.amount < 0.0);
@@ -135,14 +112,14 @@ driver::node_ptr change_lv_t::body(Interface::interface_t& ui, const body_after_
             attach(chain, ui.callback([&cockpit = ui.implement().cockpit(), level = level] {
                 cockpit.show_player_number(level);
             }));
-        chain = attach_player_hp(ui, level_shown, hp_after, hp_max);
+        chain = push_player_hp(ui, level_shown, hp_after, hp_max);
         if (gained > 0)
             attach(chain, Interface::effect_701_command(ui, focus_rect, target, with_sound));
     } else if (is_valet) {
         const driver::node_ptr level_shown =
             attach(chain, ui.callback([&cockpit = ui.implement().cockpit(), unit = target,
                                        level = level] { cockpit.show_valet_value(unit, level); }));
-        chain = attach_valet_hp(ui, level_shown, target, hp_after, hp_max);
+        chain = push_valet_hp(ui, level_shown, target, hp_after, hp_max);
         if (gained > 0)
             attach(chain, Interface::effect_701_command(ui, focus_rect, target, with_sound));
     } else if (camera_unit != 0) {
@@ -156,7 +133,7 @@ driver::node_ptr change_lv_t::body(Interface::interface_t& ui, const body_after_
         chain = attach_wait(ui, attach(ui, released, std::move(look)), kLevelUpLook);
         camera_moved = true;
     }
-    attach_actor_hp(ui, chain, target, hp_after, hp_max, footer_arg);
+    push_actor_hp(ui, place_node(ui, chain), target, hp_after, hp_max, footer_arg);
     if (camera_unit != 0)
         chain = attach_wait(
             ui, attach(chain, ui.singly(kLevelUpSingly, focus_rect, target, focus_rect)),
@@ -174,13 +151,7 @@ driver::node_ptr flash_unit_t::body(Interface::interface_t& ui, const body_after
 }
 
 driver::node_ptr actor_condition_t::body(Interface::interface_t& ui, const body_after_t& after) {
-    Interface::command_t icons = Interface::actor_command(command_kind_t::actor_condition, target);
-    icons.ints = old_conditions;
-    for (const condition_effect_t& effect : new_conditions)
-        icons.reals.insert(icons.reals.end(),
-                           {static_cast<double>(effect.id), static_cast<double>(effect.factor1),
-                            static_cast<double>(effect.factor2)});
-    attach(ui, after, std::move(icons));
+    push_condition_icons(ui, place_node(ui, after), target, old_conditions, new_conditions);
     return same_place(after);
 }
 
@@ -195,7 +166,7 @@ driver::node_ptr change_aura_t::body(Interface::interface_t& ui, const body_afte
 }
 
 driver::node_ptr footer_t::body(Interface::interface_t& ui, const body_after_t& after) {
-    attach_footer(ui, after, target, footer);
+    push_footer(ui, place_node(ui, after), target, footer);
     return same_place(after);
 }
 
@@ -216,8 +187,8 @@ driver::node_ptr modify_actor_t::body(Interface::interface_t& ui, const body_aft
     modify.reals = {size_a, size_b};
     const driver::node_ptr modified = attach(ui, chain, std::move(modify));
     const driver::node_ptr shown =
-        footer.present() ? attach_footer(ui, modified, unit, footer)
-                         : attach_actor_hp(ui, modified, unit, hp_after, hp_max, footer_arg);
+        footer.present() ? push_footer(ui, modified, unit, footer)
+                         : push_actor_hp(ui, modified, unit, hp_after, hp_max, footer_arg);
     if (show) attach_wait(ui, shown, fast ? kShortestWait : kShapeSettle);
     return same_place(after);
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "battle/acts/hp_gauge_command.h"
-
 namespace vessik::battle::act {
 
 driver::node_ptr same_place(const body_place_t& after) {
@@ -36,14 +34,6 @@ driver::node_ptr attach_sound(Interface::interface_t& ui, const body_place_t& af
     sound.text = name;
     sound.reals = {volume};
     return attach(ui, after, std::move(sound));
-}
-
-driver::node_ptr attach_actor_hp(Interface::interface_t& ui, const body_place_t& after,
-                                 gameid::UNIT_ID unit, double hp, double hp_max,
-                                 std::int32_t footer_arg) {
-    // The footer's gauge: no name (the unit's own), the in-danger flag from
-    // the emitter's argument.
-    return attach(ui, after, hp_gauge_command(unit, hp, hp_max, footer_arg != 0));
 }
 
 namespace {

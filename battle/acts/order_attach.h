@@ -26,14 +26,13 @@ driver::node_ptr same_place(const body_place_t& after);
 // `after` as a node: itself, or a moment command started in the container.
 driver::node_ptr place_node(Interface::interface_t& ui, const body_place_t& after);
 
-// After `after`: a wait of `seconds`, a sound by name, the HP in the unit's
-// footer, a callback that lets `token` go when it runs.
+// After `after`: a wait of `seconds`, a sound by name, a callback that lets
+// `token` go when it runs. (The HUD, footer, condition and speech commands
+// are pushed by hp_change_display.h and motion_commands.h after the node
+// `place_node` gives.)
 driver::node_ptr attach_wait(Interface::interface_t& ui, const body_place_t& after, double seconds);
 driver::node_ptr attach_sound(Interface::interface_t& ui, const body_place_t& after,
                               const char* name, double volume);
-driver::node_ptr attach_actor_hp(Interface::interface_t& ui, const body_place_t& after,
-                                 gameid::UNIT_ID unit, double hp, double hp_max,
-                                 std::int32_t footer_arg);
 // After `after`: a hide request of the unit's actor fader, held while
 // `watched` lives, at `opacity` (already clamped); a show request likewise.
 // The two options are flags; `rank` orders the requests (smallest first).

@@ -204,13 +204,30 @@ void route_command(const command_context_t& c) {
     c.play("se001");
 }
 
+// The level-key latch is the floor state's one byte (saved with the
+// battle): once "lvu" or "lvd" was used, "uu" and "nn" work without the
+// Applications key for the rest of the battle.
+bool level_keys_latched(const system_t& system) {
+    return system.floor_state.byte_value;
+}
+
+void latch_level_keys(system_t& system) {
+    system.floor_state.byte_value = true;
+}
+
+// The quick exit is allowed by the battle's start flag, the script's
+// _BTL_Initialize argument.
+bool quick_exit_enabled(const system_t& system) {
+    return system.init_flag;
+}
+
 bool newly_pressed_quit() {
     if (data::key_pressed(kEscapeKey) || data::key_pressed(kRightButtonKey)) return true;
     return core::pad_button_pressed(kPadButton2) && mouse_capture_flags() == 0;
 }
 
 bool quick_exit(const command_context_t& c) {
-    if (!quick_exit_enabled(c.driver) || !newly_pressed_quit()) return false;
+    if (!quick_exit_enabled(c.system) || !newly_pressed_quit()) return false;
     c.consume();
     c.play("se002");
     data::sections().result.change().result = 1;
@@ -250,7 +267,7 @@ bool battle_state_dump(main_t& driver, const inputter::state_t& state) {
     const command_context_t c{driver, state, driver.system()};
 
     if (!debugdraw::applications_key_held()) {
-        if (level_keys_latched(c.driver)) {
+        if (level_keys_latched(c.system)) {
             if (debugdraw::typed_word("uu"))
                 change_level(c, 1, "@UU");
             else if (debugdraw::typed_word("nn"))
@@ -285,10 +302,10 @@ bool battle_state_dump(main_t& driver, const inputter::state_t& state) {
     route_command(c);
 
     if (debugdraw::typed_word("lvu")) {
-        latch_level_keys(c.driver);
+        latch_level_keys(c.system);
         change_level(c, 1, "@LVU");
     } else if (debugdraw::typed_word("lvd")) {
-        latch_level_keys(c.driver);
+        latch_level_keys(c.system);
         change_level(c, -1, "@LVD");
     }
     if (restore) restore_party(c);

@@ -155,6 +155,17 @@ void write_history(std::ostream& stream, const unit::unit_t& unit) {
     }
 }
 
+// The player's money is the party's (variable 3); an enemy shows the money
+// it holds (taken from the party or given it) once it has any.
+void write_money(std::ostream& stream, const unit::unit_t& unit) {
+    if (dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr) {
+        stream << " Money:" << data::ivalue_at(kMoneyVariable);
+    } else if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&unit)) {
+        const unit::enemy_status_t& status = enemy->status();
+        if (status.stock_set && status.stock > 0) stream << " Money:" << status.stock;
+    }
+}
+
 void write_flags(std::ostream& stream, const unit::unit_t& unit) {
     const std::uint32_t flags = unit.flags();
     if ((flags & (kMutant | kFormMutant)) != 0) {
@@ -223,8 +234,7 @@ void write_unit_line(std::ostream& stream, const unit::unit_t& unit) {
     write_kind_values(stream, unit);
     write_conditions(stream, unit);
     write_history(stream, unit);
-    if (dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr)
-        stream << " Money:" << data::ivalue_at(kMoneyVariable);
+    write_money(stream, unit);
     write_flags(stream, unit);
     write_party_standing(stream, unit);
 }

@@ -67,8 +67,6 @@ struct driver_requests_t {
     // The battle ends without the loss message, and the floor's clearing
     // ends the driver as its win event starts.
     bool quiet_end = false;
-    // The diagnostic keys may end the battle at once.
-    bool quick_exit = false;
     // The captures a defeat left for the driver's "capture" events: {id,
     // cell}; the driver drains them within its step.
     std::vector<std::pair<std::int32_t, std::int32_t>> captures;

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "battle/acts/act_suborders.h"
 #include "battle/system/floor_records.h"
@@ -133,6 +136,7 @@ class AddActorTest : public battle_test::PartyTest {
 protected:
     void SetUp() override {
         PartyTest::SetUp();
+        BeforeTheBattle();
         WriteRecords("table btUnit\nrecord\nid 0x01000104\nkind 1\nsize 1\n");
         system_ = &Floor({"#####", "#...#", "#...#", "#####"});
         unit_ = AddUnit(*system_, 0x01000104, 1, 1);
@@ -142,6 +146,7 @@ protected:
                                {{}, ui_, std::make_shared<driver::dummy_t>()}});
         times_ = act::times_t(0.25, 0.5, 0.75, 1.0, 0);
     }
+    virtual void BeforeTheBattle() {}
     std::unique_ptr<act::add_actor_t> Entry(std::int32_t entry) {
         auto add = std::make_unique<act::add_actor_t>(unit_);
         add->target = unit_->id();
@@ -210,6 +215,47 @@ TEST_F(AddActorTest, AUnitGoneBeforeThePlayGetsNothing) {
     pushed_.clear();
     add->play(*ui_, *pair_, times_);
     EXPECT_TRUE(pushed_.empty());
+}
+
+// The entry on a battle whose screen interface fails to make actors.
+class FailingEntryTest : public AddActorTest {
+protected:
+    struct refusing_interface_t final : Interface::interface_t {
+        using interface_t::interface_t;
+        driver::node_ptr push(Interface::role_t role, Interface::command_t command,
+                              const driver::node_ptr& after) override {
+            if (command.kind == command_kind_t::add_actor) throw std::runtime_error("no figure");
+            return interface_t::push(role, std::move(command), after);
+        }
+    };
+    struct refusing_factory_t final : Interface::factory_i {
+        std::shared_ptr<Interface::interface_t> make(
+            const Interface::services_t& services) override {
+            return std::make_shared<refusing_interface_t>(services);
+        }
+    };
+    void BeforeTheBattle() override { saved_ = Interface::set_interface_factory(&refusing_); }
+    void TearDown() override {
+        Interface::set_interface_factory(saved_);
+        AddActorTest::TearDown();
+    }
+
+    refusing_factory_t refusing_;
+    Interface::factory_i* saved_ = nullptr;
+};
+
+TEST_F(FailingEntryTest, AFailedCreationIsLoggedAndPutsTheUnitBack) {
+    unit_->place({1, 1, 2, 2}, 6);
+    auto add = Entry(4);
+    add->facing = 2;
+    EXPECT_NO_THROW(add->play(*ui_, *pair_, times_));
+    EXPECT_EQ(unit_->area().x0, 1);
+    EXPECT_EQ(unit_->area().y0, 1);
+    EXPECT_EQ(unit_->direction(), 6);
+    std::size_t logged = 0;
+    for (const std::string& line : LogLines())
+        if (line.find("not made") != std::string::npos) ++logged;
+    EXPECT_EQ(logged, 1u);
 }
 
 TEST_F(AddActorTest, EntryFiveKeepsItsObjectsUntilTheSuborderGoes) {

@@ -71,8 +71,13 @@ protected:
     }
 
     // A room with the player in its phase and no battle result yet.
-    battle::system_t& Start() {
-        battle::system_t& system = Floor({"#######", "#11111#", "#11111#", "#11111#", "#######"});
+    // The battle is made as the script's _BTL_Initialize(init_flag) makes it.
+    battle::system_t& Start(bool init_flag = false) {
+        EXPECT_TRUE(battle::_BTL_Initialize(init_flag, true));
+        battle::system_t& system = *battle::current_system();
+        EXPECT_TRUE(system.create_layout([](vessik::ROGUE::CRogueMap& map) {
+            dungeon_test::DrawMap(map, {"#######", "#11111#", "#11111#", "#11111#", "#######"});
+        }));
         system.difficulty = info::difficultyinf_t(difficulty_.data());
         player_ = AddPlayer(system, 10, 2, 2);
         driver_ = battle::make_battle_main(system);
@@ -252,6 +257,20 @@ TEST_F(DiagnosticCommandsTest, TheLevelShortcutsWorkWithoutTheKeyOnceALevelWordW
     EXPECT_TRUE(Tagged("@UU"));
     Type("nn");
     EXPECT_EQ(vessik::data::pc_section().level, start + 1);
+
+    // The latch is the battle's: the next floor's driver keeps it, the next
+    // battle starts without it.
+    battle::system_t& system = *battle::current_system();
+    driver_ = battle::make_battle_main(system);
+    system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
+    Step();
+    ASSERT_TRUE(driver_->player_phase());
+    Type("uu");
+    EXPECT_EQ(vessik::data::pc_section().level, start + 2);
+    const std::int32_t before_new_battle = vessik::data::pc_section().level;
+    Start();
+    Type("uu");
+    EXPECT_EQ(vessik::data::pc_section().level, before_new_battle);
 }
 
 TEST_F(DiagnosticCommandsTest, SpdnNeverTakesTheMpMaximumBelowTwo) {
@@ -309,13 +328,17 @@ TEST_F(DiagnosticCommandsTest, SaveSwitchesTheOverrideUnlessTheBattleForbidsSavi
     EXPECT_EQ(sounds_, (std::vector<std::string>{"se001", "se002", "se003"}));
 }
 
-TEST_F(DiagnosticCommandsTest, TheQuickExitNeedsTheBattlesFlag) {
-    Start();
+TEST_F(DiagnosticCommandsTest, TheQuickExitNeedsABattleStartedWithTheScriptsFlag) {
+    Start(/*init_flag=*/false);
     input_.keys[0x1B] = 0x80;  // Escape, newly pressed
     EXPECT_FALSE(Type(""));
     EXPECT_EQ(Result().result, -1);
+    EXPECT_TRUE(sounds_.empty());
 
-    diagnostics::set_quick_exit(*driver_, true);
+    // As the script's _BTL_Initialize(true) makes it; Escape pressed anew.
+    input_.keys[0x1B] = 0;
+    Start(/*init_flag=*/true);
+    input_.keys[0x1B] = 0x80;
     EXPECT_TRUE(Type(""));
     EXPECT_EQ(Result().result, 1);
     EXPECT_EQ(sounds_, (std::vector<std::string>{"se002"}));

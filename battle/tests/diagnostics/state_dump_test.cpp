@@ -12,6 +12,7 @@
 #include "battle/system/system.h"
 #include "battle/tests/party_test_support.h"
 #include "battle/tests/unit_double.h"
+#include "battle/units/enemy_unit.h"
 #include "battle/units/valet_unit.h"
 #include "core/log.h"
 #include "data/records/valet_records.h"
@@ -121,6 +122,20 @@ TEST_F(StateDumpTest, ThePlayerLineHoldsPositionPartyValuesAndMoney) {
     EXPECT_NE(line.find(" TP:"), std::string::npos) << line;
     EXPECT_NE(line.find(" DP:"), std::string::npos) << line;
     EXPECT_NE(line.find(" Money:0"), std::string::npos) << "written without variable 3";
+}
+
+TEST_F(StateDumpTest, AnEnemyShowsMoneyOnlyWhileItHoldsSome) {
+    auto enemy = std::make_shared<battle::unit::enemy_unit_t>(
+        Args(*system_, 10, 1, 1, 0), battle::unit::enemy_creation_t{}, system_->ritem);
+    system_->units[enemy->id()] = enemy;
+    EXPECT_EQ(UnitLine(*enemy).find(" Money:"), std::string::npos) << "no money given yet";
+
+    enemy->add_stock(40);
+    const std::string holding = UnitLine(*enemy);
+    EXPECT_NE(holding.find(" Money:40"), std::string::npos) << holding;
+
+    enemy->take_stock(/*full=*/40, /*amount=*/40);
+    EXPECT_EQ(UnitLine(*enemy).find(" Money:"), std::string::npos) << "an emptied purse";
 }
 
 TEST_F(StateDumpTest, ACompanionIsActiveOnlyInThePartyAndStanding) {
