@@ -8,6 +8,7 @@
 #include "app/shell_sound.h"
 #include "battle/acts/act_builder.h"
 #include "battle/acts/presentation_builders.h"
+#include "battle/driver/floor_exits.h"
 #include "battle/diagnostics/command_context.h"
 #include "battle/diagnostics/command_state.h"
 #include "battle/diagnostics/floor_description.h"
@@ -44,12 +45,9 @@ constexpr int kPadButton2 = 1;  // index of pad button 2
 constexpr std::int32_t kSweetFruit = 0x06000004;
 constexpr std::uint32_t kBossFlag = 0x0200;
 
-// The battle's exit under the player. Exit objects are not laid by the
-// battle yet, so no exit ever answers: kind -1.
-data::result_record_t exit_result(system_t& /*system*/) {
-    data::result_record_t none;
-    none.result = -1;
-    return none;
+// The floor's exit: the result its first exit would leave.
+data::result_record_t exit_result(system_t& system) {
+    return floor_exit_result(system);
 }
 
 bool boss_standing(const system_t& system) {

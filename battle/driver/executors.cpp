@@ -96,11 +96,6 @@ bool scripted_use_executor(main_t& driver, const inputter::state_t& state) {
     return true;
 }
 
-void advance_turn_cycle(main_t& driver) {
-    turn_record_t& turn = driver.system().turn;
-    turn.driver_counters = {turn.first_counter, turn.second_counter};
-}
-
 bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command) {
     switch (command.kind) {
         case 1:

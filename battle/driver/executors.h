@@ -5,8 +5,8 @@
 //
 // These are the least executors over the landed turn logic: steps, stays and
 // the basic attack, the queued follow-ups and scheduled skills. The use
-// executor that starts a target choice, the equipment executors and the
-// resumable cycle of turns come with the turn execution.
+// executor that starts a target choice and the equipment executors come with
+// the turn execution.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,6 @@ bool use_executor(main_t& driver, const inputter::state_t& state, std::int32_t u
 // The uses the scripts queued on the system, all in one turn of the active
 // player, emptying the queue. False without a player.
 bool scripted_use_executor(main_t& driver, const inputter::state_t& state);
-
-// The next part of the cycle of turns. The logic runs a whole turn in one
-// call, so this only brings the presented counters up to the logic's.
-void advance_turn_cycle(main_t& driver);
 
 // Performs a movement command: a step in a direction; act (turning first
 // to a given direction) or confirm as the basic attack. True when handled.
