@@ -114,9 +114,9 @@ public:
     void set_plan(std::unique_ptr<plan_t> plan) { plan_ = std::move(plan); }
 
     std::int32_t last_command = kCommandNone;
-    // The after-move machine's phase; a new driver settles its first
-    // position like a finished turn.
-    std::int32_t after_move_phase = kAfterMoveCollect;
+    // The after-move machine's phase. A new driver starts done; its stamp
+    // lags the logic's counters, so its first step starts a cycle.
+    std::int32_t after_move_phase = kAfterMoveDone;
     std::vector<scan_entry_t> scan_list;
     std::shared_ptr<lowers_t> lowers;
     std::int32_t command_count = 0;

@@ -153,11 +153,11 @@ std::shared_ptr<const void> offer_floor_exit(main_t& driver, command_chain_t& co
             if (!yes || !living) return;
             request.leave(*chain_after_all(living->system().ui(), Interface::role_t::follow_up));
         };
-        box = driver.system()
-                  .ui()
-                  .query_msgbox(question(box_text(texts.title), body), std::nullopt, on_answer,
-                                false)
-                  .lock();
+        box =
+            driver.system()
+                .ui()
+                .query_msgbox(question(box_text(texts.title), body), std::nullopt, on_answer, false)
+                .lock();
         if (box) context.add_lines(texts.message);
     }
     if (!box) {

@@ -37,8 +37,7 @@ public:
     void add_object_lines(const unit::lower_t& object);
     // One line for each line of text `id`, each followed by what `suffix`
     // adds; empty lines are left out.
-    void add_text_lines(std::int32_t id,
-                        const std::function<void(data::text_builder_t&)>& suffix);
+    void add_text_lines(std::int32_t id, const std::function<void(data::text_builder_t&)>& suffix);
     // Drops the lines from the end back to and including the last first
     // line of an object (all lines when there is none).
     void cut_back_to_object();

@@ -97,8 +97,7 @@ bool use_protection(unit::player_unit_t& player, step_context_t& context) {
             data::invalidate_items();
             player.invalidate_caches();
         }
-        context.add_lines(kProtectedText,
-                          [id](data::text_builder_t& line) { line.set_name(id); });
+        context.add_lines(kProtectedText, [id](data::text_builder_t& line) { line.set_name(id); });
         return true;
     }
     return false;
@@ -186,10 +185,10 @@ floor_interaction_t spring_trap(main_t& driver, unit::ltrap_t& trap, unit::playe
         voice = kAvoidedVoice;
     }
 
-    auto chain = motion != 0 ? std::make_shared<command_chain_t>(
-                                   ui, Interface::role_t::command,
-                                   act::play_unit_action(ui, motion, player))
-                             : std::make_shared<command_chain_t>(ui, Interface::role_t::command);
+    auto chain = motion != 0
+                     ? std::make_shared<command_chain_t>(ui, Interface::role_t::command,
+                                                         act::play_unit_action(ui, motion, player))
+                     : std::make_shared<command_chain_t>(ui, Interface::role_t::command);
     if (voice != 0) {
         if (auto voices = situation_voices(system, voice); !voices.empty())
             chain->push(ui.play_voices(std::move(voices), {}));

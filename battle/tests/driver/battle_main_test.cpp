@@ -16,6 +16,8 @@
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/floor_objects.h"
 #include "core/advance_info.h"
 #include "core/driver.h"
 #include "core/input_device.h"
@@ -23,6 +25,7 @@
 #include "core/script_requests.h"
 #include "core/tests/scene_fakes.h"
 #include "data/keys/key_config.h"
+#include "data/records/master_tables.h"
 #include "data/save/data_store.h"
 #include "interface/tests/commands/scene_passes.h"
 
@@ -81,6 +84,17 @@ protected:
         for (const auto& p : pushed_) count += p.kind == kind ? 1 : 0;
         return count;
     }
+    // The battle's scene passes run the interface's chains out.
+    static void Play(battle::system_t& system) {
+        for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+    }
+    std::size_t Sounds(const std::string& name) const {
+        std::size_t count = 0;
+        for (const auto& p : pushed_)
+            count += p.kind == vessik::Interface::command_kind_t::sound && p.text == name;
+        return count;
+    }
     void HoldDirection(std::int32_t direction, std::int32_t repeat) {
         record_.any.dir8 = direction;
         record_.any.repeat = repeat;
@@ -133,12 +147,14 @@ TEST_F(BattleMainTest, NoTurnStartsWhileAnythingHoldsThePresentation) {
     }
 }
 
+// Counters the logic moved on its own are caught up by a cycle of the
+// after-move phases, one phase a step.
 TEST_F(BattleMainTest, TheStepCatchesThePresentedCountersUpAndEntersThePlayersPhase) {
     battle::system_t& system = Start();
     system.turn.first_counter = 4;
     system.turn.second_counter = 2;
     EXPECT_FALSE(system.driver_idle());
-    Step();
+    for (int k = 0; k < 8 && !driver_->player_phase(); ++k) Step();
     EXPECT_EQ(system.turn.driver_counters, (std::array<std::uint32_t, 2>{4, 2}));
     EXPECT_TRUE(driver_->player_phase());
     EXPECT_TRUE(system.driver_idle());
@@ -211,9 +227,52 @@ TEST_F(BattleMainTest, AHeldDirectionWalksThePlayerOneTurnAtATime) {
     for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
         system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
     ASSERT_TRUE(system.ui().driver_a().empty()) << "the step's presentation ends";
-    g_now += 0.1;
-    Step();
+    // The floor under the player and the turn's upkeep come first, one
+    // phase a step; then the held direction steps again.
+    for (int k = 0; k < 8 && player_->area().x0 == 4; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
     EXPECT_EQ(player_->area().x0, 5);
+}
+
+// Walking east over the floor: the item on the first cell goes into the
+// belongings with "sb050", the pit on the next springs and is gone.
+TEST_F(BattleMainTest, AStepOntoAnItemTakesItAndAPitSprings) {
+    WriteRecords(
+        "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
+        "record\nid 0x21000100\nkind 6\nsize 1\nquantity 9\n"
+        "record\nid 0x01000001\nkind 4\nflags71 2\n");
+    battle::system_t& system = Start();
+    vessik::data::sections().items.change().items.clear();
+    vessik::data::sections().items.change().limit = 10;
+    vessik::data::item_t herb;
+    herb.id = 0x21000100;
+    herb.master = info::find_unitinf(herb.id).bytes();
+    herb.count_or_owner = 1;
+    const auto item = battle::add_item(system, info::find_unitinf(herb.id), {4, 3},
+                                       battle::kInitialItem, herb, {})
+                          .object;
+    const auto pit = battle::add_lower_object(system, info::find_unitinf(0x01000001), {5, 3}, 0, 0,
+                                              nullptr, false);
+    ASSERT_TRUE(item && pit);
+    HoldDirection(2, -1);
+    for (int k = 0; k < 40 && player_->area().x0 < 5; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
+    EXPECT_EQ(vessik::data::sections().items.get().items.size(), 1u) << "the herb was taken";
+    EXPECT_EQ(Sounds("sb050"), 1u);
+    for (int k = 0; k < 8 && driver_->after_move_phase < battle::kAfterMoveDone; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
+    bool pit_lies = false;
+    for (const auto& [cell, object] : system.lowers) pit_lies |= object == pit;
+    EXPECT_FALSE(pit_lies) << "the pit sprang and went";
 }
 
 TEST_F(BattleMainTest, TheTurnInPlaceInputTurnsWithoutMoving) {
