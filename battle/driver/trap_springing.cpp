@@ -14,11 +14,11 @@
 #include "battle/units/listener_walk.h"
 #include "battle/units/object_names.h"
 #include "battle/units/player_unit.h"
-#include "core/random_engine.h"
 #include "data/items/item_list.h"
 #include "data/records/master_tables.h"
 #include "data/records/passive_record.h"
 #include "data/rules/config.h"
+#include "data/rules/random_picks.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
 

@@ -124,7 +124,9 @@ TEST_F(AfterMoveTest, ObjectsWithoutACellGoLastAndTiesKeepTheirOrder) {
             EXPECT_FALSE(seen_none) << "a real distance after a missing one";
             const auto d = static_cast<float>(entry.object->cell().x - 1);
             EXPECT_LE(d, last);
-            if (d == last) EXPECT_GT(entry.object->id(), last_id) << "ties keep their order";
+            if (d == last) {
+                EXPECT_GT(entry.object->id(), last_id) << "ties keep their order";
+            }
             last = d;
             last_id = entry.object->id();
         }
@@ -199,7 +201,7 @@ TEST_F(AfterMoveTest, TheMovingPickUpStopsAtBlockersOwnersAndTheLastCell) {
     EXPECT_TRUE(battle::auto_pick_up(*player_).picked.empty()) << "the last handled cell";
     EXPECT_TRUE(OnFloor(system, again->id()));
     battle::driver_requests(system).last_handled_cell = -1;
-    vessik::suicider::node_suicide(driver_.get());
+    vessik::node_suicide(driver_.get());
     driver_.reset();
     EXPECT_TRUE(battle::auto_pick_up(*player_).picked.empty()) << "no driver";
 }

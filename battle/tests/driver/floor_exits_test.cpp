@@ -25,7 +25,7 @@ void Answer(const std::shared_ptr<const void>& box, bool yes) {
     auto query = std::const_pointer_cast<vessik::Interface::query_msgbox_t>(
         std::static_pointer_cast<const vessik::Interface::query_msgbox_t>(box));
     query->answer = yes;
-    vessik::suicider::node_suicide(query.get());
+    vessik::node_suicide(query.get());
 }
 
 void DriveFollowUps(battle::system_t& system) {
@@ -115,7 +115,7 @@ TEST_F(FloorExitsTest, AnAnswerAfterTheBattleEndedDoesNothing) {
     const battle::floor_interaction_t offered =
         battle::spring_trap(*driver_, *exit, *player_, context, false);
     ASSERT_TRUE(offered.follow_up);
-    vessik::suicider::node_suicide(driver_.get());
+    vessik::node_suicide(driver_.get());
     driver_.reset();
     Answer(offered.follow_up, true);
     DriveFollowUps(system);

@@ -10,7 +10,7 @@
 
 #include "battle/system/floor_records.h"
 #include "battle/tests/driver/floor_handling_support.h"
-#include "core/random_engine.h"
+#include "data/rules/random_picks.h"
 
 namespace battle = vessik::battle;
 
@@ -47,8 +47,8 @@ TEST(TrapFiresTest, TheAvoidanceChanceAndTheModifierDecide) {
     auto reference = engine;
     int expected = 0;
     for (int k = 0; k < 1000; ++k) {
-        Xorshift::canonical(reference);
-        expected += Xorshift::canonical(reference) < 0.5 ? 1 : 0;
+        vessik::Xorshift::canonical(reference);
+        expected += vessik::Xorshift::canonical(reference) < 0.5 ? 1 : 0;
     }
     int fired = 0;
     for (int k = 0; k < 1000; ++k) fired += battle::trap_fires(engine, 1.0, 0.5) ? 1 : 0;
