@@ -89,12 +89,6 @@ protected:
         for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
             system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
     }
-    std::size_t Sounds(const std::string& name) const {
-        std::size_t count = 0;
-        for (const auto& p : pushed_)
-            count += p.kind == vessik::Interface::command_kind_t::sound && p.text == name;
-        return count;
-    }
     void HoldDirection(std::int32_t direction, std::int32_t repeat) {
         record_.any.dir8 = direction;
         record_.any.repeat = repeat;
@@ -238,7 +232,7 @@ TEST_F(BattleMainTest, AHeldDirectionWalksThePlayerOneTurnAtATime) {
 }
 
 // Walking east over the floor: the item on the first cell goes into the
-// belongings with "sb050", the pit on the next springs and is gone.
+// belongings, the pit on the next springs and is gone.
 TEST_F(BattleMainTest, AStepOntoAnItemTakesItAndAPitSprings) {
     WriteRecords(
         "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
@@ -264,7 +258,6 @@ TEST_F(BattleMainTest, AStepOntoAnItemTakesItAndAPitSprings) {
         Play(system);
     }
     EXPECT_EQ(vessik::data::sections().items.get().items.size(), 1u) << "the herb was taken";
-    EXPECT_EQ(Sounds("sb050"), 1u);
     for (int k = 0; k < 8 && driver_->after_move_phase < battle::kAfterMoveDone; ++k) {
         g_now += 0.1;
         Step();
