@@ -90,15 +90,17 @@ protected:
             vessik::battle::add_lower_object(system, info::find_unitinf(id), {x, y}, no, 0, nullptr,
                                              false));
     }
-    // A herb (a stack of one), or the sword worn by `owner` (0: nobody).
+    // An identified herb (a stack of one), or the sword worn by `owner` (0:
+    // nobody).
     std::shared_ptr<vessik::battle::unit::litem_t> Item(vessik::battle::system_t& system,
                                                         std::int32_t id, int x, int y,
                                                         std::int32_t owner = 0) {
         vessik::data::item_t item;
         item.id = id;
         item.master = info::find_unitinf(id).bytes();
+        item.flags = vessik::data::kItemIdentified;
         if (id == kSword) {
-            item.flags = vessik::data::kItemEquipment;
+            item.flags |= vessik::data::kItemEquipment;
             item.count_or_owner = owner;
         } else {
             item.count_or_owner = 1;
