@@ -1,16 +1,29 @@
 // The least bodies of the battle's item interface (see the header).
 #include "battle/actions/item_io.h"
 
+#include "battle/actions/item_identify.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
+#include "core/skip_input.h"
 #include "data/items/item_list.h"
 #include "data/records/master_tables.h"
 #include "data/save/data_store.h"
+#include "data/save/script_vars.h"
+#include "dungeon/grid.h"
 
 namespace vessik::battle {
 namespace {
+
+// The passive that identifies what the player picks up.
+constexpr info::passive kIdentifyOnPickupPassive = 144;
+// Bit of a master record's flag byte 68: a picked item changes what the
+// cached item views show.
+constexpr std::uint8_t kDropItemViewsFlag = 0x40;
+// Bit of a floor object record's flag byte 71: walkers ignore the object.
+constexpr std::uint8_t kIgnoredByWalkers = 0x08;
 
 const data::item_t* bag_entry(std::int32_t index) {
     const auto& items = data::sections().items.get().items;
@@ -35,22 +48,58 @@ bool item_use_allowed(system_t& system, std::int32_t index) {
     return item != nullptr && active_player(system) && info::skillinf_by_id(item->id);
 }
 
-pick_up_result_t pick_up_at_player(system_t& system, unit::player_unit_t& player) {
-    pick_up_result_t result;
-    const unit::area_t& area = player.area();
-    data::item_list_t bag(data::sections().items);
-    for (const auto& object : system.lowers.objects_in_rect({area.x0, area.y0, area.x1, area.y1})) {
-        auto item = std::dynamic_pointer_cast<unit::litem_t>(object);
-        if (!item) continue;
-        if (bag.can_add(item->item) == data::kItemAllowed) {
-            bag.add(item->item);
-            system.lowers.remove(item->id());
-            result.taken.push_back(std::move(item));
+void io_t::identify_on_pickup(const data::item_t& item) {
+    const auto player = active_player(system_);
+    if (player && player->has_passive(kIdentifyOnPickupPassive)) logic::identify_item_id(item.id);
+}
+
+std::int32_t take_into_belongings(system_t& system, const data::item_t& item) {
+    if (item.is_equipment() && item.count_or_owner != 0) return -1;
+    data::item_list_t belongings(data::sections().items);
+    if (belongings.can_add(item) != data::kItemAllowed) return -1;
+    const auto stored = belongings.add(item);
+    if (stored == belongings.end()) return -1;
+    const auto index = static_cast<std::int32_t>(stored - belongings.begin());
+    io_t(system).identify_on_pickup(item);
+    const std::uint8_t* master = item.master;
+    if (master != nullptr && (master[data::kMasterFlagByte] & kDropItemViewsFlag) != 0)
+        data::invalidate_items();
+    return index;
+}
+
+auto_pick_up_t auto_pick_up(unit::unit_t& unit) {
+    auto_pick_up_t result;
+    system_t* system = unit.system();
+    if (system == nullptr) return result;
+    const unit::area_t& area = unit.area();
+    std::vector<std::shared_ptr<unit::litem_t>> found;
+    system->lowers.visit_objects_in_rect(
+        {area.x0, area.y0, area.x1, area.y1}, [&](unit::lower_t& object) {
+            if (auto* item = dynamic_cast<unit::litem_t*>(&object)) {
+                found.push_back(std::static_pointer_cast<unit::litem_t>(item->shared_from_this()));
+                return false;
+            }
+            if ((object.current_record().flags71() & kIgnoredByWalkers) == 0) {
+                result.blocked = true;
+                return true;
+            }
+            return false;
+        });
+    if (result.blocked || system->driver.expired()) return {{}, {}, result.blocked};
+    if (found.empty()) return result;
+    const stratum::grid_no cell = stratum::grid_index({area.x0, area.y0});
+    std::int32_t& last = driver_requests(*system).last_handled_cell;
+    if (cell == last) return result;
+    last = cell;
+    const bool skip = core::is_skip_held();
+    for (auto& item : found) {
+        if (!skip && take_into_belongings(*system, item->item) >= 0) {
+            system->lowers.remove(item->id());
+            result.picked.push_back(std::move(item));
         } else {
             result.left.push_back(std::move(item));
         }
     }
-    result.picked = !result.taken.empty();
     return result;
 }
 

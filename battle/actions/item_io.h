@@ -39,6 +39,11 @@ public:
     // rules) are not made.
     std::optional<prepared_item_use_t> prepare_item_use(std::int32_t index);
 
+    // Marks the picked item's id identified when the active player has the
+    // identifying passive (kind 144). Least body: the interface's own
+    // notice of what was identified is not shown.
+    void identify_on_pickup(const data::item_t& item);
+
 private:
     system_t& system_;
 };
@@ -48,19 +53,29 @@ private:
 // player lives.
 bool item_use_allowed(system_t& system, std::int32_t index);
 
-struct pick_up_result_t {
-    // The floor objects taken into the bag (gone from the floor) and those
-    // left lying, each in the floor index's order.
-    std::vector<std::shared_ptr<unit::litem_t>> taken;
+// What a moving unit's pick-up did: the floor items it left lying and those
+// it took (gone from the floor), each in walk order; `blocked` when a floor
+// object that walkers do not ignore lay on the unit's area, which stops the
+// pick-up before anything is taken.
+struct auto_pick_up_t {
     std::vector<std::shared_ptr<unit::litem_t>> left;
-    // Something was taken.
-    bool picked = false;
+    std::vector<std::shared_ptr<unit::litem_t>> picked;
+    bool blocked = false;
 };
 
-// Least body: every item lying on the player's area goes into the bag
-// while the bag accepts it (the bag's own add rule) and leaves the floor;
-// the rest stays. The interface's own choices (stepping over on purpose,
-// the settings that keep items lying) are not applied.
-pick_up_result_t pick_up_at_player(system_t& system, unit::player_unit_t& player);
+// Takes every item lying on the unit's area into the belongings while they
+// accept it, unless the skip input is held. Nothing is taken when another
+// floor object that walkers do not ignore lies there, when the battle has no
+// driver, or when the unit's cell is the one handled last (a cell is picked
+// over once until the unit reaches another). Equipment that names an owner
+// is always left lying.
+auto_pick_up_t auto_pick_up(unit::unit_t& unit);
+
+// Takes `item` into the belongings when it may go there: not equipment with
+// an owner, and the list accepts it. Lets the battle identify it when the
+// player has the identifying passive and drops the cached item views when
+// its master record asks for it. Answers the stored entry's position, -1
+// when it was refused.
+std::int32_t take_into_belongings(system_t& system, const data::item_t& item);
 
 }  // namespace vessik::battle

@@ -13,6 +13,7 @@
 #include "battle/diagnostics/floor_description.h"
 #include "battle/diagnostics/state_dump.h"
 #include "battle/diagnostics/unit_actions.h"
+#include "battle/driver/floor_exits.h"
 #include "battle/system/floor_attributes.h"
 #include "battle/system/initial_items.h"
 #include "battle/system/reference_floors.h"
@@ -44,12 +45,9 @@ constexpr int kPadButton2 = 1;  // index of pad button 2
 constexpr std::int32_t kSweetFruit = 0x06000004;
 constexpr std::uint32_t kBossFlag = 0x0200;
 
-// The battle's exit under the player. Exit objects are not laid by the
-// battle yet, so no exit ever answers: kind -1.
-data::result_record_t exit_result(system_t& /*system*/) {
-    data::result_record_t none;
-    none.result = -1;
-    return none;
+// The floor's exit: the result its first exit would leave.
+data::result_record_t exit_result(system_t& system) {
+    return floor_exit_result(system);
 }
 
 bool boss_standing(const system_t& system) {

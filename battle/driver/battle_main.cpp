@@ -268,6 +268,11 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
         if (is_busy()) return true;
         if (scheduled_use_executor(*this, state)) return true;
     }
+    // The floor objects of the last turn and its upkeep, one phase a step.
+    if (after_move_phase < kAfterMoveDone) {
+        after_move();
+        return true;
+    }
     if (plan_) {
         if (is_busy()) return true;
         if (plan_->steps > 0) {
@@ -275,20 +280,25 @@ bool main_t::work_off_requests(const inputter::state_t& state) {
             if (const auto player = active_player(system_)) {
                 step_time = driver_clock();
                 execute_command(*this, state, {1, player->direction()});
+                // The cell a plan step passes over is looked at too.
+                if (const auto moved = active_player(system_)) {
+                    const unit::area_t& area = moved->area();
+                    add_scan_rect({area.x0, area.y0, area.x1, area.y1}, false);
+                }
                 return true;
             }
         }
         plan_.reset();
-        advance_turn_cycle(*this);
     }
     if (work_off_forced_uses(state)) return true;
-    // One upkeep a step: a turn it passes is shown before the next one.
-    if (state.accept_input) {
-        const turn_record_t& turn = system_.turn;
-        if ((turn.driver_counters[0] != turn.first_counter ||
-             turn.driver_counters[1] != turn.second_counter) &&
-            !is_busy())
-            advance_turn_cycle(*this);
+    // Counters the logic moved without a turn of the driver (a script, a
+    // diagnostic command) are settled by a new cycle of the phases.
+    const turn_record_t& turn = system_.turn;
+    if ((turn.driver_counters[0] != turn.first_counter ||
+         turn.driver_counters[1] != turn.second_counter) &&
+        !is_busy()) {
+        after_move_phase = kAfterMoveCollect;
+        return true;
     }
     return work_off_deferred_uses(state);
 }

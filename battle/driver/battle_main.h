@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/driver/after_move.h"
 #include "battle/driver/floor_guides.h"
 #include "battle/driver/ground_pick.h"
 #include "battle/driver/hold_record.h"
@@ -88,11 +89,20 @@ public:
     // Opens the manual over the battle; input waits until it is closed.
     void open_manual(const inputter::state_t& state);
 
-    // The executors' record of the player's command.
+    // The executors' record of the player's command. Every turn starts the
+    // after-move phases anew.
     void command_done(std::int32_t kind) {
         last_command = kind;
         command_count = 0;
+        after_move_phase = kAfterMoveCollect;
     }
+
+    // The after-move machine, one call per step until it is done: the floor
+    // objects under and along the player's move, one per step, then the
+    // end-of-move upkeep and the automatic save (battle/driver/after_move.h).
+    void after_move();
+    // A rectangle whose floor objects the next collection looks at.
+    void add_scan_rect(const stratum::rect_t& rect, bool stopped);
 
     // The devices a binding poll may read: the keyboard while the
     // diagnostic overlay is off, the pad too while nothing captures it.
@@ -107,10 +117,12 @@ public:
     void set_plan(std::unique_ptr<plan_t> plan) { plan_ = std::move(plan); }
 
     std::int32_t last_command = kCommandNone;
+    // The after-move machine's phase. A new driver starts done; its stamp
+    // lags the logic's counters, so its first step starts a cycle.
+    std::int32_t after_move_phase = kAfterMoveDone;
+    std::vector<scan_entry_t> scan_list;
+    std::shared_ptr<lowers_t> lowers;
     std::int32_t command_count = 0;
-    // The phase the after-move handling of the last turn reached; every
-    // turn starts it over at 0.
-    std::int32_t after_move_phase = 0;
     // Set once the step carried out a command.
     bool command_executed = false;
     // Holds the camp menu's key back; every command clears it.
@@ -180,6 +192,10 @@ private:
     void show_condition_icons(double dt);
     // The computer units whose visibility waited for the driver.
     void flush_visibility_queue();
+    // The after-move phases 0 and 1; the second answers whether an object
+    // was handled (the phase then repeats).
+    void collect_floor_objects();
+    bool handle_next_floor_object();
     // The floor-clear check: "win_event" once no enemy is left.
     void check_floor_clear(bool phase_began);
 

@@ -55,7 +55,7 @@ void finish_turn(main_t& driver, const inputter::state_t* state, const act::act_
                  std::int32_t kind) {
     act::play_orders(driver.system().ui(), acts);
     driver.last_command = kind;
-    driver.after_move_phase = 0;
+    driver.after_move_phase = kAfterMoveCollect;
     if (state != nullptr) finish_command(driver, *state);
     driver.system().boost_advance(kTurnBoost);
 }
@@ -167,7 +167,7 @@ void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
     auto_save(true, true);
     act::play_orders(driver.system().ui(), acts);
     driver.last_command = kCommandUse;
-    driver.after_move_phase = 0;
+    driver.after_move_phase = kAfterMoveCollect;
     finish_command(driver, state);
     if (!plan && (use.skill.flag_byte(kPlanByte) & kAlwaysPlans) != 0)
         plan = std::make_unique<plan_t>(plan_t{0, 1, before, {}});
@@ -223,10 +223,6 @@ void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool q
     finish_turn(driver, nullptr, acts, kCommandPassed);
 }
 
-void advance_turn_cycle(main_t& driver) {
-    end_of_move(driver);
-}
-
 bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command) {
     switch (command.kind) {
         case 1:
@@ -265,7 +261,7 @@ bool scheduled_use_executor(main_t& driver, const inputter::state_t& state) {
     driver.menu_hold = false;
     act::play_orders(driver.system().ui(), acts);
     driver.last_command = kCommandUse;
-    driver.after_move_phase = 0;
+    driver.after_move_phase = kAfterMoveCollect;
     finish_command(driver, state);
     return true;
 }

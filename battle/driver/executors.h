@@ -69,10 +69,6 @@ void face_direction(main_t& driver, face_request_t request);
 void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
                bool turn_start);
 
-// The next part of the cycle of turns once a move was handled: the
-// end-of-move upkeep (battle/driver/end_of_move.h).
-void advance_turn_cycle(main_t& driver);
-
 // Performs a movement command: a step in a direction; act (turning first
 // to a given direction) or confirm as the basic attack. True when handled.
 bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command);

@@ -21,6 +21,8 @@ constexpr double kBatchPause = 0.5;
 // Past the last alternative of a text the table answers the empty text, as
 // for an empty alternative; the object texts have far fewer than this.
 constexpr std::int32_t kMaxAlternatives = 16;
+// The text group of the battle's messages.
+constexpr std::int32_t kMessageGroup = 2;
 
 }  // namespace
 
@@ -44,6 +46,14 @@ std::int32_t object_message_text(std::int32_t kind) {
     }
 }
 
+std::int32_t text_line_count(std::int32_t id) {
+    data::text_table_t& texts = data::text_table();
+    std::int32_t count = 0;
+    for (std::int32_t index = 0; index < kMaxAlternatives; ++index)
+        if (!texts.get_variant(kMessageGroup, id, index).empty()) count = index + 1;
+    return count;
+}
+
 message_batch_t::message_batch_t(system_t& system) : system_(system), stamp_(log_sequence()) {}
 
 void message_batch_t::add_object_lines(const unit::lower_t& object) {
@@ -58,6 +68,25 @@ void message_batch_t::add_object_lines(const unit::lower_t& object) {
         if (builder.text().empty()) continue;
         lines_.push_back({std::make_shared<const std::wstring>(builder.text()), first});
         first = false;
+    }
+}
+
+void message_batch_t::add_text_lines(std::int32_t id,
+                                     const std::function<void(data::text_builder_t&)>& suffix) {
+    const std::int32_t count = text_line_count(id);
+    for (std::int32_t index = 0; index < count; ++index) {
+        data::text_builder_t builder = data::text_table().plain(id, index);
+        if (suffix) suffix(builder);
+        if (builder.text().empty()) continue;
+        lines_.push_back({std::make_shared<const std::wstring>(builder.text()), false});
+    }
+}
+
+void message_batch_t::cut_back_to_object() {
+    while (!lines_.empty()) {
+        const bool first = lines_.back().first;
+        lines_.pop_back();
+        if (first) return;
     }
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/driver.h"
+#include "data/records/text_markup.h"
 
 namespace vessik::battle {
 
@@ -33,6 +35,13 @@ public:
     // line for each alternative of the kind's text, with the object's name
     // put in; empty lines are left out. Kinds outside 3 to 12 add nothing.
     void add_object_lines(const unit::lower_t& object);
+    // One line for each line of text `id`, each followed by what `suffix`
+    // adds; empty lines are left out.
+    void add_text_lines(std::int32_t id, const std::function<void(data::text_builder_t&)>& suffix);
+    // Drops the lines from the end back to and including the last first
+    // line of an object (all lines when there is none).
+    void cut_back_to_object();
+    void clear() { lines_.clear(); }
     // Log commands for the lines in order, each after the one before,
     // starting after `start`; the lines are emptied. Answers the chain's
     // new end (`start` when there was nothing).
@@ -57,6 +66,10 @@ private:
     bool flushed_ = false;
     std::uint64_t stamp_;
 };
+
+// How many lines message text `id` has: its alternatives up to the last
+// one that is not empty, at most 16.
+std::int32_t text_line_count(std::int32_t id);
 
 // The text of a floor object's message by its kind: 0x6E for kinds 3, 5
 // and 12, 0x6F for kind 4, 0x6D for kinds 6 to 11; 0 for any other.

@@ -116,9 +116,9 @@ std::shared_ptr<Order> unflagged(std::uint32_t subject) {
 bool pick_up_under_player(act::act_list_t& acts, unit::player_unit_t& player) {
     system_t* system = player.system();
     if (system == nullptr) return false;
-    const pick_up_result_t picked = pick_up_at_player(*system, player);
+    const auto_pick_up_t picked = auto_pick_up(player);
     const stratum::point_t cell{player.area().x0, player.area().y0};
-    for (const auto& item : picked.taken) {
+    for (const auto& item : picked.picked) {
         auto pop = unflagged<act::pop_item_t>(0);
         pop->kind = item->item.id;
         pop->cell = cell;
@@ -135,7 +135,7 @@ bool pick_up_under_player(act::act_list_t& acts, unit::player_unit_t& player) {
     }
     for (const auto& item : picked.left)
         acts.push_back(make_log_act_for(player, object_line(kLeftText, *item)));
-    return picked.picked;
+    return !picked.picked.empty();
 }
 
 }  // namespace vessik::battle::logic

@@ -72,6 +72,13 @@ struct driver_requests_t {
     std::vector<std::pair<std::int32_t, std::int32_t>> captures;
     // What the driver noticed for the screen (the loss adds an empty entry).
     std::vector<std::shared_ptr<const void>> notices;
+    // The player's cell when the floor objects under it were last handled
+    // (-1 none): the moving pick-up and the driver's after-move collection
+    // take a cell once until the player reaches another.
+    std::int32_t last_handled_cell = -1;
+    // Objects kept until the battle ends (the token of a player leaving
+    // through a fall).
+    std::vector<std::shared_ptr<const void>> kept_objects;
     // The battle's scenario-event queue: the named script events wait here.
     core::script_requests_t* script_events = nullptr;
 };

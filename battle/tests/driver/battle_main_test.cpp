@@ -18,6 +18,8 @@
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/units/floor_items.h"
+#include "battle/units/floor_objects.h"
 #include "core/advance_info.h"
 #include "core/cursor_manager.h"
 #include "core/driver.h"
@@ -26,6 +28,7 @@
 #include "core/script_requests.h"
 #include "core/tests/scene_fakes.h"
 #include "data/keys/key_config.h"
+#include "data/records/master_tables.h"
 #include "data/save/data_store.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
@@ -86,6 +89,11 @@ protected:
         for (const auto& p : pushed_) count += p.kind == kind ? 1 : 0;
         return count;
     }
+    // The battle's scene passes run the interface's chains out.
+    static void Play(battle::system_t& system) {
+        for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
+            system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
+    }
     void HoldDirection(std::int32_t direction, std::int32_t repeat) {
         record_.any.dir8 = direction;
         record_.any.repeat = repeat;
@@ -138,15 +146,15 @@ TEST_F(BattleMainTest, NoTurnStartsWhileAnythingHoldsThePresentation) {
     }
 }
 
-// The turns the logic counted ahead of the played-out ones are passed, one
-// a step and each shown before the next; then the presented counters catch
-// up and the player's phase begins.
+// The turns the logic counted ahead of the played-out ones are passed, each
+// by a cycle of the after-move phases and shown before the next; then the
+// presented counters catch up and the player's phase begins.
 TEST_F(BattleMainTest, TheStepPlaysOutTheTurnsCountedAheadThenEntersThePlayersPhase) {
     battle::system_t& system = Start();
     system.turn.first_counter = 4;
     system.turn.second_counter = 2;
     EXPECT_FALSE(system.driver_idle());
-    for (int k = 0; k < 10 && !driver_->player_phase(); ++k) {
+    for (int k = 0; k < 40 && !driver_->player_phase(); ++k) {
         Step();
         for (int n = 0; n < 100 && !system.ui().driver_a().empty(); ++n)
             system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
@@ -225,9 +233,51 @@ TEST_F(BattleMainTest, AHeldDirectionWalksThePlayerOneTurnAtATime) {
     for (int k = 0; k < 100 && !system.ui().driver_a().empty(); ++k)
         system.advancers().call_each_sorted(interface_test::scene_passes_t::playing(0.1));
     ASSERT_TRUE(system.ui().driver_a().empty()) << "the step's presentation ends";
-    g_now += 0.1;
-    Step();
+    // The floor under the player and the turn's upkeep come first, one
+    // phase a step; then the held direction steps again.
+    for (int k = 0; k < 8 && player_->area().x0 == 4; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
     EXPECT_EQ(player_->area().x0, 5);
+}
+
+// Walking east over the floor: the item on the first cell goes into the
+// belongings, the pit on the next springs and is gone.
+TEST_F(BattleMainTest, AStepOntoAnItemTakesItAndAPitSprings) {
+    WriteRecords(
+        "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
+        "record\nid 0x21000100\nkind 6\nsize 1\nquantity 9\n"
+        "record\nid 0x01000001\nkind 4\nflags71 2\n");
+    battle::system_t& system = Start();
+    vessik::data::sections().items.change().items.clear();
+    vessik::data::sections().items.change().limit = 10;
+    vessik::data::item_t herb;
+    herb.id = 0x21000100;
+    herb.master = info::find_unitinf(herb.id).bytes();
+    herb.count_or_owner = 1;
+    const auto item = battle::add_item(system, info::find_unitinf(herb.id), {4, 3},
+                                       battle::kInitialItem, herb, {})
+                          .object;
+    const auto pit = battle::add_lower_object(system, info::find_unitinf(0x01000001), {5, 3}, 0, 0,
+                                              nullptr, false);
+    ASSERT_TRUE(item && pit);
+    HoldDirection(2, -1);
+    for (int k = 0; k < 40 && player_->area().x0 < 5; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
+    EXPECT_EQ(vessik::data::sections().items.get().items.size(), 1u) << "the herb was taken";
+    for (int k = 0; k < 8 && driver_->after_move_phase < battle::kAfterMoveDone; ++k) {
+        g_now += 0.1;
+        Step();
+        Play(system);
+    }
+    bool pit_lies = false;
+    for (const auto& [cell, object] : system.lowers) pit_lies |= object == pit;
+    EXPECT_FALSE(pit_lies) << "the pit sprang and went";
 }
 
 TEST_F(BattleMainTest, TheTurnInPlaceInputTurnsWithoutMoving) {

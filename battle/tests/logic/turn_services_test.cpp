@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/ai/range_table.h"
+#include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
 #include "battle/tests/logic_test_support.h"
 #include "battle/tests/range_test_support.h"
@@ -193,6 +194,8 @@ TEST_F(TurnServicesTest, ReactionAimTurnsUpToThreeStepsEachWayUnlessBlind) {
 TEST_F(TurnServicesTest, AnItemTakenShowsPopRemovalSoundAndLine) {
     battle::system_t& system = FloorAt(kWideRoom, 1001, 3);
     const auto player = AddPlayer(system, kPlayerKind, 3, 3);
+    // The moving pick-up takes items only while the battle has its driver.
+    const auto driver = battle::make_battle_main(system);
     auto& bag = vessik::data::sections().items.get();
     bag.items.clear();
     bag.limit = 1;

@@ -150,6 +150,8 @@ TEST_F(UnitTurnTest, TurnEndFlagsAndCountersByCommand) {
         if (c.kind == kind_t::driver_plan) {
             battle::make_battle_main(system)->set_plan(std::make_unique<battle::plan_t>());
         }
+        // The moving pick-up takes items only while the battle has its driver.
+        if (c.kind == kind_t::move_onto_item) battle::make_battle_main(system);
         const act::act_list_t acts =
             logic::unit_turn(player, command, false, c.kind == kind_t::no_command);
         EXPECT_EQ(called, c.command_called) << c.name;
