@@ -18,10 +18,6 @@
 namespace vessik::battle {
 namespace {
 
-// Effect kinds of a floor object record (its word at offset 20).
-constexpr std::int32_t kExitEffect = 2;
-constexpr std::int32_t kFallEffect = 3;
-constexpr std::int32_t kSkillFallEffect = 4;
 // Integer variable: the last exit offered was a fall-through with a skill.
 constexpr std::uint32_t kSkillFallVariable = 22;
 // The motion of an actor dropping out of sight.

@@ -22,6 +22,13 @@ class ltrap_t;
 class player_unit_t;
 }  // namespace unit
 
+// Effect kinds of a floor object record (its word at offset 20) that leave
+// the floor: an exit, a fall-through, a fall-through that also carries a
+// skill.
+inline constexpr std::int32_t kExitEffect = 2;
+inline constexpr std::int32_t kFallEffect = 3;
+inline constexpr std::int32_t kSkillFallEffect = 4;
+
 // Destination codes the exit box words differently.
 inline constexpr std::int32_t kReturnExit = static_cast<std::int32_t>(0x80000003u);
 inline constexpr std::int32_t kReturnExitToo = static_cast<std::int32_t>(0x80000007u);

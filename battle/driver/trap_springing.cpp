@@ -28,11 +28,9 @@ namespace {
 // Object kinds: 3 springs even during a suspension, 4 can be avoided.
 constexpr std::int32_t kUnstoppableKind = 3;
 constexpr std::int32_t kAvoidableKind = 4;
-// Effect kinds (the record's word at offset 20).
+// Effect kinds (the record's word at offset 20) besides the ways off the
+// floor (battle/driver/floor_exits.h).
 constexpr std::int32_t kSkillEffect = 1;
-constexpr std::int32_t kExitEffect = 2;
-constexpr std::int32_t kFallEffect = 3;
-constexpr std::int32_t kSkillFallEffect = 4;
 constexpr std::int32_t kUnhandledEffect = 5;
 constexpr std::int32_t kUnhandledEffectToo = 7;
 // Flag byte 71: reveal after springing, remove after springing, a slow
