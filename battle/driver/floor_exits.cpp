@@ -81,23 +81,23 @@ void exit_request_t::hide_player(command_chain_t& container, std::weak_ptr<const
 }
 
 void exit_answer_t::operator()(bool /*answer*/) const {
-    const auto living = driver.lock();
-    if (!living || !leave) return;
+    const auto living = request.driver.lock();
+    if (!living) return;
     // The interface writes its log lines as they come, so there is nothing
     // pending to show first: the player leaves at once, whatever the answer.
     command_chain_t main(living->system().ui(), Interface::role_t::command);
-    leave(main);
+    request.leave(main);
 }
 
 std::shared_ptr<const void> ask_floor_exit(main_t& driver, command_chain_t& container,
                                            const std::string& title, const std::string& body,
-                                           leave_function_t leave, present_function_t present) {
-    const exit_answer_t answer{driver.weak_from_this(), std::move(leave), present};
+                                           const exit_request_t& request) {
+    const exit_answer_t answer{request};
     const std::shared_ptr<const void> box =
         driver.system().ui().query_msgbox(question(title, body), std::nullopt, answer, true).lock();
     if (box) PlaySoundByName("se001", 1.0f, 0.0f);
     core::weak_queue_push(box);
-    if (box && present) present(container, box);
+    if (box) request.hide_player(container, box);
     return box;
 }
 
@@ -113,12 +113,7 @@ std::shared_ptr<const void> offer_floor_exit(main_t& driver, command_chain_t& co
     std::shared_ptr<const void> box;
     if (fall) {
         const std::string title = format_name(box_text(kFallTitleText), trap.display_name());
-        box = ask_floor_exit(
-            driver, container, title, box_text(kFallBodyText),
-            [request](command_chain_t& chain) { request.leave(chain); },
-            [request](command_chain_t& chain, std::weak_ptr<const void> shown) {
-                request.hide_player(chain, std::move(shown));
-            });
+        box = ask_floor_exit(driver, container, title, box_text(kFallBodyText), request);
     } else {
         const exit_texts_t texts = exit_texts(request.destination);
         std::string body = box_text(texts.body);

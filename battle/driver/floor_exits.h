@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,9 +35,6 @@ inline constexpr std::int32_t kDeepExit = static_cast<std::int32_t>(0x80000008u)
 // The latest result a floor exit leaves.
 inline constexpr std::int32_t kExitResult = 4;
 
-using leave_function_t = std::function<void(command_chain_t&)>;
-using present_function_t = std::function<void(command_chain_t&, std::weak_ptr<const void>)>;
-
 struct exit_request_t {
     std::weak_ptr<main_t> driver;
     std::int32_t destination = 0;
@@ -57,9 +53,7 @@ struct exit_request_t {
 
 // The answer to the fall-through box: the player leaves whatever it is.
 struct exit_answer_t {
-    std::weak_ptr<main_t> driver;
-    leave_function_t leave;
-    present_function_t present;
+    exit_request_t request;
 
     void operator()(bool answer) const;
 };
@@ -72,11 +66,11 @@ std::shared_ptr<const void> offer_floor_exit(main_t& driver, command_chain_t& co
                                              const unit::player_unit_t* player,
                                              step_context_t& context);
 
-// Opens the yes/no box whose answer leaves through `leave`; while it lives
-// `present` hides the player.
+// Opens the fall-through's yes/no box, whose answer leaves by `request`;
+// while it lives the player's actor is hidden.
 std::shared_ptr<const void> ask_floor_exit(main_t& driver, command_chain_t& container,
                                            const std::string& title, const std::string& body,
-                                           leave_function_t leave, present_function_t present);
+                                           const exit_request_t& request);
 
 // The result the floor's first exit (effect kind 2) would leave; result -1
 // when the floor has none.

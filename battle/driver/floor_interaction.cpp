@@ -30,11 +30,6 @@ std::shared_ptr<command_chain_t> chain_after_all(Interface::interface_t& ui,
     return std::make_shared<command_chain_t>(ui, role, ui.container(role).push_after_all(nullptr));
 }
 
-void step_context_t::add_lines(std::int32_t id,
-                               const std::function<void(data::text_builder_t&)>& suffix) {
-    batch_.add_text_lines(id, suffix);
-}
-
 void step_context_t::cut_back() {
     batch_.cut_back_to_object();
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "battle/driver/message_batch.h"
@@ -72,9 +71,8 @@ public:
 
     // The header lines of the object being handled.
     void set_object(const unit::lower_t& object) { batch_.add_object_lines(object); }
-    // One line per line of text `id`, each followed by what `suffix` adds.
-    void add_lines(std::int32_t id,
-                   const std::function<void(data::text_builder_t&)>& suffix = nullptr);
+    // One line per line of text `id`, each ending in `name`.
+    void add_lines(std::int32_t id, line_name_t name = {}) { batch_.add_text_lines(id, name); }
     // Drops the lines from the end back to and including the last header
     // line (all of them when there is none).
     void cut_back();

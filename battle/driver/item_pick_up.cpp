@@ -25,8 +25,7 @@ floor_interaction_t pick_up_item(main_t& driver, unit::litem_t& item,
     system.lowers.remove(item.id());
     chain->sound("sb050");
     context.clear();
-    context.add_lines(kPickedUpText,
-                      [&item](data::text_builder_t& line) { unit::append_lower_name(line, item); });
+    context.add_lines(kPickedUpText, {std::nullopt, &item});
     return {false, false, index, nullptr, std::move(chain)};
 }
 

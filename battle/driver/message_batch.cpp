@@ -71,12 +71,12 @@ void message_batch_t::add_object_lines(const unit::lower_t& object) {
     }
 }
 
-void message_batch_t::add_text_lines(std::int32_t id,
-                                     const std::function<void(data::text_builder_t&)>& suffix) {
+void message_batch_t::add_text_lines(std::int32_t id, line_name_t name) {
     const std::int32_t count = text_line_count(id);
     for (std::int32_t index = 0; index < count; ++index) {
         data::text_builder_t builder = data::text_table().plain(id, index);
-        if (suffix) suffix(builder);
+        if (name.record) builder.set_name(*name.record);
+        if (name.object != nullptr) unit::append_lower_name(builder, *name.object);
         if (builder.text().empty()) continue;
         lines_.push_back({std::make_shared<const std::wstring>(builder.text()), false});
     }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,13 @@ struct batch_line_t {
     bool first = false;
 };
 
+// The name each line of a text ends with: none, the name of record `record`,
+// or a floor object's name.
+struct line_name_t {
+    std::optional<std::int32_t> record;
+    const unit::lower_t* object = nullptr;
+};
+
 class message_batch_t {
 public:
     explicit message_batch_t(system_t& system);
@@ -35,9 +42,9 @@ public:
     // line for each alternative of the kind's text, with the object's name
     // put in; empty lines are left out. Kinds outside 3 to 12 add nothing.
     void add_object_lines(const unit::lower_t& object);
-    // One line for each line of text `id`, each followed by what `suffix`
-    // adds; empty lines are left out.
-    void add_text_lines(std::int32_t id, const std::function<void(data::text_builder_t&)>& suffix);
+    // One line for each line of text `id`, each ending in `name`; empty
+    // lines are left out.
+    void add_text_lines(std::int32_t id, line_name_t name = {});
     // Drops the lines from the end back to and including the last first
     // line of an object (all lines when there is none).
     void cut_back_to_object();

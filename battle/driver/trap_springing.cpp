@@ -95,7 +95,7 @@ bool use_protection(unit::player_unit_t& player, step_context_t& context) {
             data::invalidate_items();
             player.invalidate_caches();
         }
-        context.add_lines(kProtectedText, [id](data::text_builder_t& line) { line.set_name(id); });
+        context.add_lines(kProtectedText, {.record = id});
         return true;
     }
     return false;
@@ -148,7 +148,7 @@ floor_interaction_t spring_trap(main_t& driver, unit::ltrap_t& trap, unit::playe
         auto chain = std::make_shared<command_chain_t>(ui, Interface::role_t::follow_up);
         chain->sound("se001");
         const std::int32_t id = record.id();
-        context.add_lines(kSuspendedText, [id](data::text_builder_t& line) { line.set_name(id); });
+        context.add_lines(kSuspendedText, {.record = id});
         return {true, false, -1, nullptr, std::move(chain)};
     }
 
@@ -162,9 +162,7 @@ floor_interaction_t spring_trap(main_t& driver, unit::ltrap_t& trap, unit::playe
             triggered = false;
             effect = motion = singly = 0;
             context.cut_back();
-            context.add_lines(kPassedOverText, [&trap](data::text_builder_t& line) {
-                unit::append_lower_name(line, trap);
-            });
+            context.add_lines(kPassedOverText, {std::nullopt, &trap});
         } else if (!trap_fires(system.rtrap, battle_config().get_real(kAvoidanceConfig, 0.0),
                                trap_modifier(system, player))) {
             triggered = false;
