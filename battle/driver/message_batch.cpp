@@ -59,16 +59,9 @@ message_batch_t::message_batch_t(system_t& system) : system_(system), stamp_(log
 void message_batch_t::add_object_lines(const unit::lower_t& object) {
     const std::int32_t text = object_message_text(object.current_record().kind());
     if (text == 0) return;
-    data::text_table_t& texts = data::text_table();
-    bool first = true;
-    // Every alternative of the text, the empty ones left out.
-    for (std::int32_t index = 0; index < kMaxAlternatives; ++index) {
-        data::text_builder_t builder = texts.plain(text, index);
-        unit::append_lower_name(builder, object);
-        if (builder.text().empty()) continue;
-        lines_.push_back({std::make_shared<const std::wstring>(builder.text()), first});
-        first = false;
-    }
+    const std::size_t start = lines_.size();
+    add_text_lines(text, {std::nullopt, &object});
+    if (lines_.size() > start) lines_[start].first = true;
 }
 
 void message_batch_t::add_text_lines(std::int32_t id, line_name_t name) {
