@@ -1,7 +1,7 @@
 // The driver's pick-up of a stopped-on item.
 #include "battle/driver/item_pick_up.h"
 
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 #include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"

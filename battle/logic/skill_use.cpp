@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 #include "battle/acts/act_suborders.h"
 #include "battle/ai/target_relations.h"
 #include "battle/resolver/use_context.h"

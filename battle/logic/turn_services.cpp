@@ -2,7 +2,7 @@
 // (see the header).
 #include "battle/logic/turn_services.h"
 
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 #include "battle/acts/act_orders.h"
 #include "battle/ai/targeting.h"
 #include "battle/logic/logic_log.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 #include "battle/driver/item_pick_up.h"
 #include "battle/system/driver_requests.h"
 #include "battle/tests/driver/floor_handling_support.h"

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"

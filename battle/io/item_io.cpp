@@ -1,5 +1,5 @@
 // The least bodies of the battle's item interface (see the header).
-#include "battle/actions/item_io.h"
+#include "battle/io/item_io.h"
 
 #include "battle/actions/item_identify.h"
 #include "battle/system/driver_requests.h"
