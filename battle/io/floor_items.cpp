@@ -95,9 +95,10 @@ std::int32_t equip_in_battle(system_t& system, data::item_list_t& list, std::int
 // Whether two items are the same but for their count; identification
 // compares as the items read.
 bool same_but_count(const data::item_t& a, const data::item_t& b) {
-    return a.id == b.id && a.master == b.master && a.is_equipment() == b.is_equipment() &&
-           a.is_unidentified() == b.is_unidentified() &&
-           (a.flags & data::kItemSealed) == (b.flags & data::kItemSealed) && a.extra == b.extra &&
+    constexpr std::uint32_t kIdentification = data::kItemUnidentified | data::kItemIdentified;
+    return a.id == b.id && a.master == b.master &&
+           (a.flags & ~kIdentification) == (b.flags & ~kIdentification) &&
+           a.is_unidentified() == b.is_unidentified() && a.extra == b.extra &&
            (!a.is_equipment() || (a.count_or_owner == b.count_or_owner && a.append == b.append));
 }
 
@@ -368,8 +369,8 @@ std::int32_t present_equipment_change(system_t& system, main_t& driver, command_
     Interface::interface_t& ui = system.ui();
     if (equip_result > kNothingEquipped) {
         chain.push(hp_gauge(*player, /*at_once=*/false));
-        // The passive identification of the belongings (an item with a
-        // kind-143 passive) is the menus' item-use operation.
+        // An item with a kind-143 passive also runs the belongings' passive
+        // identification (refresh_identification of the menus' item uses).
         if (item_id != 0) logic::identify_item_id(item_id);
         for (const auto& [cell, object] : system.lowers) {
             const auto* floor = dynamic_cast<const unit::litem_t*>(object.get());
