@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -153,8 +154,15 @@ TEST_F(FloorOpsTest, ASelfLockingItemLocksWithText126UnlessPassive107KeepsItOff)
         if (c.no_lock) Give(kNoLock);
         Bag() = {Made(kLockingSword, 0)};
         Bag()[0].flags = vessik::data::kItemEquipment | vessik::data::kItemUnidentified;
+        // One of the same id lying elsewhere shows its new label.
+        vessik::data::item_t lying_copy = Bag()[0];
+        const auto lying = Lay(system, lying_copy, 5, 3);
+        pushed_.clear();
         driver_->last_command = 0;
         EXPECT_EQ(io_ops::equip_entry(system, *driver_, 0, State()), 6);
+        EXPECT_TRUE(std::any_of(pushed_.begin(), pushed_.end(), [&](const pushed_t& p) {
+            return p.kind == vessik::Interface::command_kind_t::footer && p.actor == lying->id();
+        })) << "the lying item's footer is updated";
         EXPECT_EQ(Bag()[0].count_or_owner, 10) << "worn by the player";
         EXPECT_EQ((Bag()[0].flags & vessik::data::kItemSealed) != 0, c.locked);
         EXPECT_FALSE(Bag()[0].is_unidentified()) << "equipping in battle identifies";
