@@ -1,9 +1,7 @@
 // Throwing, putting and dropping items in a battle.
 #include "battle/io/item_placing.h"
 
-#include <algorithm>
 #include <array>
-#include <string>
 #include <utility>
 
 #include "battle/ai/ai_traits.h"
@@ -11,6 +9,7 @@
 #include "battle/ai/target_relations.h"
 #include "battle/driver/battle_main.h"
 #include "battle/driver/executors.h"
+#include "battle/driver/floor_interaction.h"
 #include "battle/io/floor_items.h"
 #include "battle/resolver/target_computation.h"
 #include "battle/resolver/use_context.h"
@@ -384,14 +383,9 @@ std::int32_t drop_entry(system_t& system, main_t& /*driver*/, std::int32_t index
     drop_item_actor(system, added.node, *added.object, nullptr, 0.0);
     data::text_builder_t line = data::text_table().plain(kDroppedText);
     line.set_slot(data::kSlotItem, data::item_label_with_count(*entry).c_str());
-    Interface::interface_t& ui = system.ui();
-    const driver::node_ptr logged =
-        ui.push(Interface::role_t::follow_up, stamped_log_command(line.to_text().c_str()));
-    Interface::command_t drop_sound = Interface::nothing_command();
-    drop_sound.kind = Interface::command_kind_t::sound;
-    drop_sound.text = "sb050";
-    drop_sound.reals = {1.0};
-    ui.push(Interface::role_t::follow_up, std::move(drop_sound), logged);
+    command_chain_t chain(system.ui(), Interface::role_t::follow_up);
+    chain.push(stamped_log_command(line.to_text().c_str()));
+    chain.sound("sb050");
     sound = false;
     list.erase(entry, /*whole=*/true);
     return kCommandResultDone;
