@@ -12,6 +12,7 @@
 #include "battle/driver/floor_interaction.h"
 #include "battle/driver/item_pick_up.h"
 #include "battle/driver/trap_springing.h"
+#include "battle/io/item_uses.h"
 #include "battle/system/log_command.h"
 #include "battle/system/system.h"
 #include "battle/units/floor_items.h"
@@ -90,37 +91,6 @@ std::int32_t equip_in_battle(system_t& system, data::item_list_t& list, std::int
     if (entry == nullptr || !entry->is_equipment()) return kNothingEquipped;
     no_lock_guard_t guard(system);
     return list.equip(entry, player_race(), /*apply_seal=*/true, &guard);
-}
-
-// Whether two items are the same but for their count; identification
-// compares as the items read.
-bool same_but_count(const data::item_t& a, const data::item_t& b) {
-    constexpr std::uint32_t kIdentification = data::kItemUnidentified | data::kItemIdentified;
-    return a.id == b.id && a.master == b.master &&
-           (a.flags & ~kIdentification) == (b.flags & ~kIdentification) &&
-           a.is_unidentified() == b.is_unidentified() && a.extra == b.extra &&
-           (!a.is_equipment() || (a.count_or_owner == b.count_or_owner && a.append == b.append));
-}
-
-std::shared_ptr<unit::litem_t> floor_item_for(system_t& system, const data::item_t& item) {
-    const auto player = active_player(system);
-    if (!player) return nullptr;
-    const unit::area_t& area = player->area();
-    std::shared_ptr<unit::litem_t> equal;
-    std::shared_ptr<unit::litem_t> alike;
-    system.lowers.visit_objects_in_rect(
-        {area.x0, area.y0, area.x1, area.y1}, [&](unit::lower_t& object) {
-            auto* floor = dynamic_cast<unit::litem_t*>(&object);
-            if (floor == nullptr || !same_but_count(floor->item, item)) return false;
-            auto found = std::static_pointer_cast<unit::litem_t>(floor->shared_from_this());
-            if (floor->item.count_or_owner == item.count_or_owner) {
-                equal = std::move(found);
-                return true;
-            }
-            if (!alike) alike = std::move(found);
-            return false;
-        });
-    return equal ? equal : alike;
 }
 
 std::string narrow(const data::text_builder_t& line) {
