@@ -142,6 +142,8 @@ bool execute_command(main_t& driver, const inputter::state_t& state, command_rec
             }
             driver.last_input_time = driver_clock();
             driver.pending_input.reset();
+            // Least: the screen actors take no step token yet, so none is
+            // made or handed to them before the step.
             play_step(driver, player, quick, state, command.argument);
             break;
         case 2:
@@ -229,6 +231,8 @@ void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool q
     begin_turn(driver);
     act::act_list_t acts = logic::pass_player_turn(driver.system());
     append(acts, logic::unit_turn(unit, {}, quick, turn_start));
+    // The scene core advances its nodes every step whatever the driver
+    // does, so a passed turn has no core to wake.
     finish_played_turn(driver, nullptr, acts, kCommandPassed);
 }
 
