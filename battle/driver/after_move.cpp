@@ -12,11 +12,14 @@
 #include "battle/driver/trap_springing.h"
 #include "battle/system/auto_save.h"
 #include "battle/system/driver_requests.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_object.h"
 #include "core/skip_input.h"
+#include "data/save/data_store.h"
+#include "interface/commands/implement.h"
 
 namespace vessik::battle {
 namespace {
@@ -36,6 +39,13 @@ float distance_to(const unit::lower_t& object, stratum::float_point_t reference)
 
 stratum::rect_t rect_of(const unit::area_t& area) {
     return {area.x0, area.y0, area.x1, area.y1};
+}
+
+// Every actor's marker follows what the move changed; the floor map shows
+// while the dungeon record's reveal bit is set.
+void refresh_actors(Interface::interface_t& ui) {
+    bool reveal = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
+    ui.implement().refresh_markers(reveal);
 }
 
 }  // namespace
@@ -80,6 +90,7 @@ void main_t::add_scan_rect(const stratum::rect_t& rect, bool stopped) {
 }
 
 void main_t::collect_floor_objects() {
+    refresh_actors(system_.ui());
     const auto player = active_player(system_);
     if (!player) {
         scan_list.clear();
@@ -162,11 +173,13 @@ void main_t::after_move() {
             if (settled || is_busy()) {
                 ++after_move_phase;
                 auto_save(false);
+                refresh_actors(system_.ui());
             }
             break;
         }
         case kAfterMoveSave:
             auto_save(false);
+            refresh_actors(system_.ui());
             break;
         default:
             break;

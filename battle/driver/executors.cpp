@@ -61,6 +61,15 @@ void finish_turn(main_t& driver, const inputter::state_t* state, const act::act_
     driver.system().boost_advance(kTurnBoost);
 }
 
+// A unit's turn played by the player's command (or passed): the turn is
+// marked played, which the step loop's automatic save waits for, then
+// played and recorded.
+void finish_played_turn(main_t& driver, const inputter::state_t* state, const act::act_list_t& acts,
+                        std::int32_t kind) {
+    auto_save(false);
+    finish_turn(driver, state, acts, kind);
+}
+
 // The shared start of every turn: the menu key is free again and the
 // change tracking starts afresh.
 void begin_turn(main_t& driver) {
@@ -73,7 +82,7 @@ void play_step(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool q
     begin_turn(driver);
     const act::act_list_t acts =
         logic::unit_turn(unit, logic::move_command(unit, direction), quick, false);
-    finish_turn(driver, &state, acts, kCommandStep);
+    finish_played_turn(driver, &state, acts, kCommandStep);
 }
 
 void play_stay(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
@@ -81,14 +90,14 @@ void play_stay(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool q
     begin_turn(driver);
     const act::act_list_t acts =
         logic::unit_turn(unit, logic::stay_command(unit, direction), quick, false);
-    finish_turn(driver, &state, acts, kCommandStay);
+    finish_played_turn(driver, &state, acts, kCommandStay);
 }
 
 void play_attack(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool quick,
                  const inputter::state_t& state) {
     begin_turn(driver);
     const act::act_list_t acts = logic::unit_turn_basic_attack(unit, quick);
-    finish_turn(driver, &state, acts, kCommandAttack);
+    finish_played_turn(driver, &state, acts, kCommandAttack);
 }
 
 // The use as the user's turn; run_use starts it afresh itself and hands
@@ -97,7 +106,7 @@ void play_use_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit,
                    const inputter::state_t& state, use_context_t& use) {
     driver.menu_hold = false;
     const act::act_list_t acts = logic::run_use(unit, use);
-    finish_turn(driver, &state, acts, kCommandUse);
+    finish_played_turn(driver, &state, acts, kCommandUse);
 }
 
 // A step the player may not take: the notice (the bound condition has its
@@ -134,6 +143,8 @@ bool execute_command(main_t& driver, const inputter::state_t& state, command_rec
             }
             driver.last_input_time = driver_clock();
             driver.pending_input.reset();
+            // Least: the screen actors take no step token yet, so none is
+            // made or handed to them before the step.
             play_step(driver, player, quick, state, command.argument);
             break;
         case 2:
@@ -222,7 +233,9 @@ void pass_turn(main_t& driver, const std::shared_ptr<unit::unit_t>& unit, bool q
     begin_turn(driver);
     act::act_list_t acts = logic::pass_player_turn(driver.system());
     append(acts, logic::unit_turn(unit, {}, quick, turn_start));
-    finish_turn(driver, nullptr, acts, kCommandPassed);
+    // The scene core advances its nodes every step whatever the driver
+    // does, so a passed turn has no core to wake.
+    finish_played_turn(driver, nullptr, acts, kCommandPassed);
 }
 
 bool movement_dispatcher(main_t& driver, const inputter::state_t& state, movement_t command) {

@@ -40,10 +40,10 @@ std::int32_t step_refusal_text(const unit::unit_t& player);
 // and "se001"), for an attack the player cannot make, and for other kinds.
 bool execute_command(main_t& driver, const inputter::state_t& state, command_record_t command);
 
-// A use of `user`'s: a combination skill of two present characters names
-// the other as partner when the use names none; a free use (no item, skill
-// byte 87 bit 1) resolves at once and keeps the walking plan it made; any
-// other use is the user's turn.
+// A use of `user`'s: a free use (no item, skill byte 87 bit 1) resolves at
+// once and keeps the walking plan it made; any other use is the user's turn.
+// Least: the use context carries no partner yet, so a combination skill
+// (0x14xxxxxx) used by character 10 or 20 names none.
 void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
                  const inputter::state_t& state, use_context_t& use);
 // The system's follow-up queue as `user`'s uses: all entries resolve at

@@ -14,6 +14,7 @@
 #include "data/records/text_table.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
+#include "interface/message/pending_log.h"
 
 namespace vessik::battle {
 namespace {
@@ -50,6 +51,16 @@ std::string question(const std::string& title, const std::string& body) {
     return title + "\n" + body;
 }
 
+// Keeps a live box or wait open in the driver (input waits while it lives)
+// with "se001"; false for a dead one.
+bool hold_open(main_t& driver, const std::shared_ptr<const void>& node) {
+    if (!node) return false;
+    core::weak_queue_push(node);
+    driver.open_window_quiet(node);
+    PlaySoundByName("se001", 1.0f, 0.0f);
+    return true;
+}
+
 }  // namespace
 
 void exit_request_t::leave(command_chain_t& container) const {
@@ -80,13 +91,24 @@ void exit_request_t::hide_player(command_chain_t& container, std::weak_ptr<const
     after->push(ui.release(std::move(token)));
 }
 
-void exit_answer_t::operator()(bool /*answer*/) const {
+void exit_answer_t::operator()(bool answer) const {
     const auto living = request.driver.lock();
     if (!living) return;
-    // The interface writes its log lines as they come, so there is nothing
-    // pending to show first: the player leaves at once, whatever the answer.
-    command_chain_t main(living->system().ui(), Interface::role_t::command);
-    request.leave(main);
+    Interface::interface_t& ui = living->system().ui();
+    auto leave = [request = request, &ui] {
+        command_chain_t main(ui, Interface::role_t::command);
+        request.leave(main);
+    };
+    // A yes first shows out the log lines still held, the player hidden
+    // meanwhile; the player leaves whatever the answer.
+    if (answer) {
+        if (const driver::node_ptr shown = Interface::flush_pending_log(ui, leave)) {
+            request.hide_player(*chain_after_all(ui, Interface::role_t::follow_up), shown);
+            hold_open(*living, shown);
+            return;
+        }
+    }
+    leave();
 }
 
 std::shared_ptr<const void> ask_floor_exit(main_t& driver, command_chain_t& container,
@@ -134,8 +156,7 @@ std::shared_ptr<const void> offer_floor_exit(main_t& driver, command_chain_t& co
         request.leave(container);
         return nullptr;
     }
-    core::weak_queue_push(box);
-    driver.open_window_quiet(box);
+    hold_open(driver, box);
     return box;
 }
 

@@ -51,7 +51,9 @@ struct exit_request_t {
     void hide_player(command_chain_t& container, std::weak_ptr<const void> box) const;
 };
 
-// The answer to the fall-through box: the player leaves whatever it is.
+// The answer to the fall-through box: the player leaves whatever it is; a
+// yes first shows out the log lines still held on screen (the player hidden
+// and the driver waiting meanwhile).
 struct exit_answer_t {
     exit_request_t request;
 

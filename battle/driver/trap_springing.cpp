@@ -218,7 +218,8 @@ floor_interaction_t spring_trap(main_t& driver, unit::ltrap_t& trap, unit::playe
             run_trap_skill(driver, trap, player, context, triggered);
             [[fallthrough]];
         case kFallEffect:
-            // The interface tracks no object to let go of before the fall.
+            // The camera lets go of the actor it tracks before the fall.
+            chain->push(Interface::actor_command(Interface::command_kind_t::camera_stop, 0));
             chain->sound("sc183");
             chain->push(ui.drop(player.id(), kDropSpeed));
             [[fallthrough]];

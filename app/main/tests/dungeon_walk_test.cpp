@@ -11,7 +11,10 @@
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
+#include "battle/units/unit_object.h"
+#include "data/save/data_store.h"
 #include "scenario/title/title_screen.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -31,6 +34,23 @@ protected:
         report.keyboard.flags =
             static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
         PostRaw(report);
+    }
+
+    // Clicks the title's dungeon button and runs frames from clock time
+    // `at` on until the driver reaches the player's phase; the battle, or
+    // null when it did not.
+    vessik::battle::system_t* EnterCave(double& at) {
+        FramesAt(at, 20, 0.1);
+        if (!ClickTitleButton(4)) return nullptr;
+        vessik::battle::system_t* system = nullptr;
+        const auto ready = [&] {
+            system = vessik::battle::current_system();
+            if (system == nullptr) return false;
+            const auto driver = system->driver.lock();
+            return driver && driver->player_phase();
+        };
+        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
+        return ready() ? system : nullptr;
     }
 };
 
@@ -122,6 +142,94 @@ TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAf
         for (int frame = 0; frame < 120 && !system->ui().driver_a().empty(); ++frame)
             RunFrameAt(at += 1.0 / 60);
         EXPECT_TRUE(system->ui().driver_a().empty()) << "the step's presentation ended";
+    });
+}
+
+// The stairs down the "dungeon" label lays beside the hero: the hero walks
+// onto them by the arrow keys, the exit's yes/no box opens over the cave and
+// waits, and its yes leaves the floor with result 4 and the stairs'
+// destination, which the label logs once the battle has ended before the
+// title comes back.
+TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWent) {
+    RunProgram([&] {
+        double at = 20.0;
+        vessik::battle::system_t* system = EnterCave(at);
+        ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
+        ASSERT_TRUE(Logged("dungeon: stairs 0x")) << LogText();
+        const auto hero = vessik::battle::active_player(*system);
+        ASSERT_NE(hero, nullptr);
+        vessik::stratum::point_t stairs = vessik::stratum::kNonePoint;
+        for (const auto& [cell, object] : system->lowers) {
+            const auto* trap = dynamic_cast<const vessik::battle::unit::ltrap_t*>(object.get());
+            if (trap != nullptr && trap->current_record().id() == 0x01000194)
+                stairs = {trap->cell().x, trap->cell().y};
+        }
+        ASSERT_NE(stairs, vessik::stratum::kNonePoint) << "the stairs lie on the floor";
+        EXPECT_EQ(vessik::data::sections().result.get().result, -1) << "no battle result yet";
+
+        const auto on_stairs = [&] {
+            return hero->area().x0 == stairs.x && hero->area().y0 == stairs.y;
+        };
+        const auto box_open = [] { return menu2::CWidgets::GetInstance().Top() != nullptr; };
+        ASSERT_FALSE(box_open()) << "nothing over the cave yet";
+        // One step at a time towards the stairs: the arrow held until the
+        // hero's cell changes, then released until the driver is ready for
+        // the next. The arrows name directions on the screen; each step
+        // shows which way of the floor the pressed one leads.
+        std::int32_t turn = 0;
+        for (int step = 0; step < 8 && !on_stairs(); ++step) {
+            const std::int32_t dx = stairs.x - hero->area().x0;
+            const std::int32_t dy = stairs.y - hero->area().y0;
+            std::int32_t toward = -1;
+            for (const std::int32_t d : {0, 2, 4, 6}) {
+                const vessik::stratum::point_t o = vessik::stratum::dir_offset(d);
+                if ((o.x != 0 && o.x * dx > 0) || (o.y != 0 && o.y * dy > 0)) toward = d;
+            }
+            ASSERT_GE(toward, 0);
+            const std::int32_t arrow = ((toward - turn) & 7) / 2 * 2;
+            const vessik::battle::unit::area_t from = hero->area();
+            Arrow(arrow, false);
+            for (int frame = 0; frame < 30 && hero->area() == from; ++frame)
+                RunFrameAt(at += 1.0 / 30);
+            Arrow(arrow, true);
+            ASSERT_NE(hero->area(), from) << "the arrow key moved the hero\n" << LogText();
+            for (std::int32_t d = 0; d < 8; ++d)
+                if (vessik::stratum::dir_offset(d) ==
+                    vessik::stratum::point_t{hero->area().x0 - from.x0, hero->area().y0 - from.y0})
+                    turn = (d - arrow) & 7;
+            const auto driver = system->driver.lock();
+            ASSERT_NE(driver, nullptr);
+            for (int frame = 0; frame < 60 && !on_stairs() && !driver->is_ready(); ++frame)
+                RunFrameAt(at += 1.0 / 30);
+        }
+        ASSERT_TRUE(on_stairs()) << LogText();
+
+        // The after-move phases find the stairs under the hero and ask.
+        for (int frame = 0; frame < 60 && !box_open(); ++frame) RunFrameAt(at += 1.0 / 30);
+        ASSERT_TRUE(box_open()) << "the exit's box opens over the cave\n" << LogText();
+        // The box holds the battle: a second later it still asks.
+        for (int frame = 0; frame < 10; ++frame) RunFrameAt(at += 0.1);
+        ASSERT_TRUE(box_open());
+        EXPECT_NE(system->driver.lock(), nullptr) << "the driver waits for the answer";
+        EXPECT_EQ(vessik::data::sections().result.get().result, -1);
+
+        // The cursor starts on "no": up to "yes", and Enter decides.
+        for (const bool released : {false, true}) {
+            Arrow(0, released);
+            RunFrameAt(at += 1.0 / 30);
+        }
+        for (const bool released : {false, true}) {
+            RawKey(/*make_code=*/0x1C, /*virtual_key=*/0x0D, released);
+            RunFrameAt(at += 1.0 / 30);
+        }
+        const auto left = [&] { return Logged("dungeon: left with result"); };
+        for (int frame = 0; frame < 300 && !left(); ++frame) RunFrameAt(at += 1.0 / 30);
+        EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
+        for (int frame = 0; frame < 120 && title_process() == nullptr; ++frame)
+            RunFrameAt(at += 1.0 / 30);
+        EXPECT_NE(title_process(), nullptr) << "the title is back\n" << LogText();
+        const vessik::battle::system_t* after = vessik::battle::current_system();
+        EXPECT_TRUE(after == nullptr || after->driver.expired()) << "the driver has ended";
     });
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/io/item_io.h"
 #include "battle/driver/item_pick_up.h"
+#include "battle/io/item_io.h"
 #include "battle/system/driver_requests.h"
 #include "battle/tests/driver/floor_handling_support.h"
+#include "battle/tests/driver/scripted_resolver.h"
 #include "core/suicider.h"
 
 namespace battle = vessik::battle;
@@ -81,6 +82,31 @@ TEST_F(AfterMoveTest, TheSameCellIsNotCollectedTwice) {
     const auto ahead = Trap(system, kStop, 4, 3);
     RunPhases(*driver_);
     EXPECT_FALSE(OnFloor(system, ahead->id())) << "a new cell is collected";
+}
+
+// A trap whose skill moves the player starts the collection over at the
+// cell the player reached; what lies there is handled next.
+TEST_F(AfterMoveTest, ATrapSkillThatMovesThePlayerCollectsItsNewCell) {
+    battle_test::scripted_resolver_t resolver;
+    resolver.script = [](battle::logic::resolve_request_t& request) {
+        vessik::battle::unit::unit_t& user = *request.user;
+        user.place({5, 3, 6, 4}, user.direction());
+        return 1;
+    };
+    battle::system_t& system = Start();
+    const auto leap = Trap(system, kSkillTrap, 3, 3);
+    const auto beyond = Trap(system, kStop, 5, 3);
+    driver_->after_move_phase = battle::kAfterMoveCollect;
+    driver_->after_move();
+    driver_->after_move();
+    EXPECT_FALSE(OnFloor(system, leap->id()));
+    EXPECT_EQ(player_->area().x0, 5);
+    EXPECT_EQ(driver_->after_move_phase, battle::kAfterMoveCollect) << "collected anew";
+    EXPECT_FALSE(driver_->lowers);
+    for (int k = 0; k < 20 && driver_->after_move_phase < battle::kAfterMoveDone; ++k)
+        driver_->after_move();
+    EXPECT_FALSE(OnFloor(system, beyond->id())) << "the new cell's object was handled";
+    EXPECT_EQ(driver_->after_move_phase, battle::kAfterMoveDone);
 }
 
 TEST_F(AfterMoveTest, WithoutAPlayerTheMachineStillEnds) {

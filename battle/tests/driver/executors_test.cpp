@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/acts/act_orders.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/end_of_move.h"
 #include "battle/driver/name_format.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/auto_save.h"
 #include "battle/system/lifecycle.h"
+#include "battle/system/save_services.h"
 #include "battle/system/system.h"
+#include "battle/tests/driver/scripted_resolver.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
@@ -52,6 +55,30 @@ constexpr std::int32_t kHastened = 0x24000A02;
 constexpr std::int32_t kFreeSkill = 0x10000301;
 constexpr std::int32_t kFreePlanSkill = 0x10000302;
 constexpr std::int32_t kPlainSkill = 0x10000303;
+
+// The automatic save's writer: whether the interface's command container
+// was still empty at each save.
+class save_recorder_t final : public battle::save_services_i {
+public:
+    explicit save_recorder_t(vessik::Interface::interface_t& ui) : ui_(ui) {
+        battle::set_save_services(this);
+    }
+    ~save_recorder_t() override { battle::set_save_services(nullptr); }
+    save_recorder_t(const save_recorder_t&) = delete;
+    save_recorder_t& operator=(const save_recorder_t&) = delete;
+    std::int32_t save_game(const char*, const char*, bool, bool, bool) override {
+        saved_before_commands.push_back(ui_.driver_a().empty());
+        return 0;
+    }
+    void request_snapshot_for_save() override {}
+    bool saving_allowed_outside_battle() override { return false; }
+    std::string auto_save_label() override { return {}; }
+
+    std::vector<bool> saved_before_commands;
+
+private:
+    vessik::Interface::interface_t& ui_;
+};
 
 class ExecutorsTest : public battle_test::FloorContentsTest {
 protected:
@@ -167,8 +194,10 @@ TEST_F(ExecutorsTest, EachCommandPlaysItsTurnOrIsRefusedWithoutOne) {
         driver_->after_move_phase = 3;
         driver_->menu_hold = true;
         const std::uint32_t turns = system.turn.first_counter;
+        battle::clear_save_pending();
         const auto state = State();
         EXPECT_EQ(battle::execute_command(*driver_, state, c.command), c.carried_out);
+        EXPECT_EQ(battle::save_pending(), c.carried_out) << "a played turn asks for the save";
         EXPECT_EQ(driver_->last_command, c.kind);
         EXPECT_EQ(driver_->command_executed, c.carried_out);
         EXPECT_EQ(driver_->after_move_phase, c.carried_out ? 0 : 3);
@@ -232,6 +261,58 @@ TEST_F(ExecutorsTest, AFreeUseWithoutOrdersChangesNothing) {
         EXPECT_TRUE(state.available());
         EXPECT_EQ(system.turn.first_counter, turns);
         EXPECT_FALSE(battle::save_pending());
+        Stop();
+    }
+}
+
+// A free use whose resolution made orders writes the automatic save before
+// they play and records a use; a user it leaves blocked without a plan
+// loses one more turn, while a plan (the default one of a skill that always
+// plans: no steps, from where the user stood) costs none.
+TEST_F(ExecutorsTest, AFreeUseSavesBeforeItsOrdersAndABlockedUserWithoutAPlanLosesATurn) {
+    struct case_t {
+        const char* name;
+        std::int32_t skill;
+        bool blocked;
+        std::uint32_t turns_added;
+        bool plan;
+    };
+    const case_t cases[] = {
+        {"a free user", kFreeSkill, false, 0, false},
+        {"a blocked user without a plan", kFreeSkill, true, 1, false},
+        {"a blocked user with the default plan", kFreePlanSkill, true, 0, true},
+    };
+    battle_test::scripted_resolver_t resolver;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Start();
+        if (c.blocked) Hold(kFirstBlock);
+        ASSERT_TRUE(system.ui().driver_a().empty());
+        const save_recorder_t saves(system.ui());
+        resolver.script = [](battle::logic::resolve_request_t& request) {
+            auto turn = std::make_shared<battle::act::still_t>();
+            turn->unit = request.user->id();
+            turn->facing = (request.user->direction() + 2) % 8;
+            request.acts.push_back(std::move(turn));
+            return 1;
+        };
+        const vessik::stratum::point_t cell{player_->area().x0, player_->area().y0};
+        const std::uint32_t turns = system.turn.first_counter;
+        const auto state = State();
+        battle::use_context_t use(info::skillinf_by_id(c.skill), 0, 0, {}, false);
+        battle::perform_use(*driver_, player_, state, use);
+        EXPECT_EQ(saves.saved_before_commands, std::vector<bool>{true}) << "saved first";
+        EXPECT_FALSE(system.ui().driver_a().empty()) << "then the orders played";
+        EXPECT_EQ(driver_->last_command, battle::kCommandUse);
+        EXPECT_EQ(driver_->after_move_phase, battle::kAfterMoveCollect);
+        EXPECT_FALSE(state.available());
+        EXPECT_EQ(system.turn.first_counter, turns + c.turns_added);
+        ASSERT_EQ(driver_->plan() != nullptr, c.plan);
+        if (c.plan) {
+            EXPECT_EQ(driver_->plan()->steps, 0);
+            EXPECT_EQ(driver_->plan()->flag, 1);
+            EXPECT_EQ(driver_->plan()->start, cell);
+        }
         Stop();
     }
 }

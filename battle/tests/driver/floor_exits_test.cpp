@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -64,8 +65,8 @@ TEST_F(FloorExitsTest, TheDeepExitAsksAndOnlyYesLeaves) {
     EXPECT_EQ(vessik::data::result_section().value, battle::kDeepExit);
 }
 
-// A fall-through with a skill sets variable 22 to 1 and leaves whatever the
-// answer; the first exit of a battle keeps its result.
+// A fall-through with a skill lets the camera go, sets variable 22 to 1 and
+// leaves whatever the answer; the first exit of a battle keeps its result.
 TEST_F(FloorExitsTest, AFallLeavesWhateverTheAnswerAndTheFirstExitWins) {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
@@ -77,6 +78,17 @@ TEST_F(FloorExitsTest, AFallLeavesWhateverTheAnswerAndTheFirstExitWins) {
             battle::spring_trap(*driver_, *fall, *player_, context, false);
         ASSERT_TRUE(offered.follow_up);
         EXPECT_EQ(vessik::data::ivalue_at(22), 1);
+        // The camera lets go of the player before the fall's sound.
+        std::ptrdiff_t released = -1, sound = -1;
+        for (std::size_t k = 0; k < pushed_.size(); ++k) {
+            const auto kind = pushed_[k].kind;
+            if (kind == vessik::Interface::command_kind_t::camera_stop && released < 0)
+                released = static_cast<std::ptrdiff_t>(k);
+            if (kind == vessik::Interface::command_kind_t::sound && pushed_[k].text == "sc183")
+                sound = static_cast<std::ptrdiff_t>(k);
+        }
+        EXPECT_GE(released, 0);
+        EXPECT_LT(released, sound);
         driver_.reset();
         Answer(offered.follow_up, yes);
         EXPECT_TRUE(weak.expired());

@@ -36,6 +36,7 @@ inline constexpr std::int32_t kIgnored = 0x01000007;     // kind 3, ignored by w
 inline constexpr std::int32_t kUnhandled5 = 0x01000008;  // effect 5, removed after
 inline constexpr std::int32_t kUnhandled7 = 0x01000009;  // effect 7, removed after
 inline constexpr std::int32_t kShowOnly = 0x0100000A;    // effect 6, removed after
+inline constexpr std::int32_t kSkillTrap = 0x0100000B;   // kind 3, its own skill, removed after
 
 class FloorHandlingTest : public FloorContentsTest {
 protected:
@@ -55,7 +56,9 @@ protected:
             "record\nid 0x01000007\nkind 3\nflags71 0x0A\n"
             "record\nid 0x01000008\nkind 3\nsubtype 5\nflags71 2\n"
             "record\nid 0x01000009\nkind 3\nsubtype 7\nflags71 2\n"
-            "record\nid 0x0100000A\nkind 3\nsubtype 6\nflags71 2\n");
+            "record\nid 0x0100000A\nkind 3\nsubtype 6\nflags71 2\n"
+            "record\nid 0x0100000B\nkind 3\nsubtype 1\nflags71 2\n");
+        WriteRecords("table btSkill\nrecord\nid 0x0100000B\n");
         Texts(R"({
           "0": {"1": "Fallback", "20": "Leave?", "21": "Onward", "24": "Deeper?",
                 "25": "Deep body", "28": "Fall into %s? 100%% %d", "29": "Fall body"},

@@ -150,4 +150,34 @@ TEST_F(TrapSpringingTest, TheConfiguredChanceAvoidsAStoppedOnTrap) {
     }
 }
 
+// A protective item saves the player from a trap that fired: one of them
+// is used up (of two alike, only the first), the player hears text 114,
+// and the trap still goes as its record says.
+TEST_F(TrapSpringingTest, OneOfTwoProtectiveItemsIsUsedUp) {
+    WriteRecords("table btCondition\nrecord\nid 0x24000A10\n");
+    WriteRecords("table btPassive\nrecord\nid 0x24000A10\nkind 70\nparam[0] 0x21000100\n");
+    Config({{30, data_test::Double(0.0)}});
+    battle::system_t& system = Start();
+    ASSERT_TRUE(player_->add_passive(info::conditioninf_by_id(0x24000A10), 99).exists);
+    auto& bag = vessik::data::sections().items.change().items;
+    for (int k = 0; k < 2; ++k) {
+        vessik::data::item_t herb;
+        herb.id = kHerb;
+        herb.master = info::find_unitinf(kHerb).bytes();
+        herb.flags = vessik::data::kItemIdentified;
+        herb.count_or_owner = 1;
+        bag.push_back(herb);
+    }
+    const auto pit = Trap(system, kPit, 3, 3);
+    battle::step_context_t context(system);
+    const battle::floor_interaction_t result =
+        battle::spring_trap(*driver_, *pit, *player_, context, false);
+    EXPECT_FALSE(result.restart);
+    EXPECT_EQ(BagCount(), 1u) << "one of the two was used up";
+    const std::vector<std::string> lines = Lines(context);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Saved by", 0), 0u) << lines[0];
+    EXPECT_FALSE(OnFloor(system, pit->id()));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "interface/hud/cockpit.h"
 #include "interface/message/dynamic_log.h"
 #include "interface/message/log_text.h"
+#include "interface/message/pending_log.h"
 #include "interface/tests/commands/scene_passes.h"
 #include "ui/font_text.h"
 
@@ -73,6 +74,28 @@ TEST_F(MessageLogTest, AWatchedLineHoldsAndLaterLinesStackBelowIt) {
     EXPECT_EQ(Rows(), (std::vector<double>{2.5, 3.5, 4.5})) << "they rise a row a second";
     for (int k = 0; k < 100; ++k) Pass(0.1);
     EXPECT_EQ(Cockpit().dynamic_log(), nullptr) << "the log removed itself with its lines";
+}
+
+// The lines still held are shown out before the caller goes on: a wait over
+// the longest hold left, then the caller's function. With nothing held
+// nothing waits and the function does not run.
+TEST_F(MessageLogTest, FlushingThePendingLogWaitsOutTheLongestHoldFirst) {
+    int ran = 0;
+    const auto count = [&ran] { ++ran; };
+    EXPECT_EQ(Interface::flush_pending_log(*ui_, count), nullptr) << "no log yet";
+    Add("first");
+    for (int k = 0; k < 10; ++k) Pass(0.1);
+    Add("second");  // the held lines start their two seconds again
+    for (int k = 0; k < 5; ++k) Pass(0.1);
+    const auto wait = Interface::flush_pending_log(*ui_, count);
+    ASSERT_NE(wait, nullptr);
+    for (int k = 0; k < 14; ++k) Pass(0.1);
+    EXPECT_EQ(ran, 0) << "1.4 of the 1.5 s left";
+    Pass(0.2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(ui_->driver_a().empty());
+    EXPECT_EQ(Interface::flush_pending_log(*ui_, count), nullptr) << "nothing held now";
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(MessageLogTest, AHideTokenFadesTheLogAndFreezesHoldTimes) {

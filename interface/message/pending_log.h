@@ -1,0 +1,19 @@
+// The scrolling log's lines still held on screen, shown out before the
+// battle moves on: a floor left at once would take the last lines of what
+// happened there with it.
+#pragma once
+
+#include <functional>
+
+#include "core/driver.h"
+
+namespace vessik::Interface {
+
+class interface_t;
+
+// A wait in the command container over the longest hold time the scrolling
+// log's lines have left (a watched line counts by its hold time alone), then
+// `then`. Empty, with `then` not run, when no line is held.
+driver::node_ptr flush_pending_log(interface_t& ui, std::function<void()> then);
+
+}  // namespace vessik::Interface
