@@ -301,10 +301,7 @@ std::shared_ptr<callback_t> effect_at(interface_t& ui, const gpu::Vector3& point
                                       std::int32_t effect, const char* sound) {
     return std::make_shared<callback_t>(ui.implement(), [point, effect, sound] {
         const float position[3] = {point.x, point.y, point.z};
-        if (startable(MakeEffectRequest(effect, position, 1.0f, nullptr))) {
-            const effect_hold_t hold(true);
-            StartEffectAt(effect, position);
-        }
+        start_held(MakeEffectRequest(effect, position, 1.0f, nullptr));
         if (sound != nullptr) PlaySoundByName(sound, 1.0f);
     });
 }

@@ -43,10 +43,14 @@ bool startable(const EffectRequest& request) {
            std::isfinite(request.position[2]) && std::isfinite(request.scale);
 }
 
-CEffect* start_held(const EffectRequest& request) {
-    if (!startable(request)) return nullptr;
+void start_held(const EffectRequest& request) {
+    if (!startable(request)) return;
     const effect_hold_t hold(true);
-    return CreateEffectById(request);
+    CEffect* effect = CreateEffectById(request);
+    // Some effects are made for a holder (the energy ball an aura carries)
+    // and stay out of the list; started here, nobody would update, draw or
+    // delete one.
+    if (effect != nullptr && (effect->flags & CEffect::kRegistered) == 0) delete effect;
 }
 
 void settle_started_effects() {

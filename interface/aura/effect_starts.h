@@ -31,8 +31,9 @@ private:
 // Whether a request places an effect somewhere: a finite position and scale.
 bool startable(const EffectRequest& request);
 
-// Starts a startable request with the held switch set; null otherwise.
-CEffect* start_held(const EffectRequest& request);
+// Starts a startable request with the held switch set, for the effect list
+// alone to keep; nothing otherwise.
+void start_held(const EffectRequest& request);
 
 // One engine pass of 0 seconds (camera, lights, every effect), so that the
 // effects just started play their start sounds now; the camera record's

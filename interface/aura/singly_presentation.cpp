@@ -60,13 +60,7 @@ void start_point(const singly_point_t& at, std::int32_t effect, core::core_t* co
         return;
     }
     if (effect == singlyinf_t::kNoEffect) return;
-    if (!startable(singly_request(at, effect))) return;
-    const float position[3] = {at.point.x, at.point.y, at.point.z};
-    const effect_hold_t hold(true);
-    if (std::isnan(at.size))
-        StartEffectAt(effect, position);
-    else
-        StartEffectScaled(effect, position, at.size);
+    start_held(singly_request(at, effect));
 }
 
 }  // namespace

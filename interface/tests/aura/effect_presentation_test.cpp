@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 
 #include "dungeon/grid.h"
+#include "effect/engine/effect_list.h"
 #include "interface/aura/effect_starts.h"
 #include "interface/aura/unit_effect.h"
 #include "interface/commands/command_nodes.h"
@@ -120,6 +122,20 @@ TEST_F(EffectPresentationTest, AUnitEffectPlaysAtTheUnitsActorAndNothingWithoutO
     EXPECT_EQ(core_->suicide_list().size(), others) << "unit 9 has no actor";
     implement_->driver_a().push(unit_effect_command(*implement_, 25, 5));
     EXPECT_EQ(core_->suicide_list().size(), others + 1) << "one flash";
+}
+
+TEST_F(EffectPresentationTest, AStartedEffectMadeForAHolderIsNotLeftBehind) {
+    // 683: the energy ball, which an aura holds outside the effect list. A
+    // start that keeps nothing must not leave it to nobody (the sanitizer
+    // build's leak check fails the binary if it does).
+    const auto listed = [] {
+        return std::count_if(g_effects.begin(), g_effects.end(),
+                             [](const CEffect* effect) { return effect != nullptr; });
+    };
+    const auto before = listed();
+    const float at[3] = {1, 0, 1};
+    start_held(MakeEffectRequest(683, at, 1.0f, nullptr));
+    EXPECT_EQ(listed(), before);
 }
 
 }  // namespace
