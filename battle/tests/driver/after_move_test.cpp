@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/io/item_io.h"
 #include "battle/driver/item_pick_up.h"
+#include "battle/io/floor_pick_up.h"
 #include "battle/system/driver_requests.h"
 #include "battle/tests/driver/floor_handling_support.h"
 #include "core/suicider.h"
