@@ -98,9 +98,12 @@ public:
     // The screen header: the floor's name over the caption of the newest
     // menu whose owner still lives.
     bool caption(const text_t& text, std::shared_ptr<const void> owner, bool reset) override;
-    // A notice box the driver waits for.
+    // A notice box the driver waits for; the second argument changes
+    // nothing over a battle.
     void notice(const text_t& text, std::int32_t second) override;
-    // A log line shown once the presentations running now have ended.
+    // A log line shown once the presentations running now have ended, in
+    // the log's plain colours (the item messages' colour pair is not given
+    // yet).
     void log(const text_t& text) override;
 
     // --- operations whose battle bodies belong to the skill, item, floor
