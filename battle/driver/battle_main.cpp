@@ -8,11 +8,13 @@
 #include "audio_input/sound_by_name.h"
 #include "battle/diagnostics/commands.h"
 #include "battle/driver/camp_facility.h"
+#include "battle/driver/camp_menu.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/driver_events.h"
 #include "battle/driver/executors.h"
 #include "battle/driver/input_tables.h"
 #include "battle/driver/movement_input.h"
+#include "battle/io/battle_io.h"
 #include "battle/system/auto_save.h"
 #include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
@@ -386,7 +388,7 @@ void main_t::input(const inputter::state_t& state) {
 
     if (take_latched(state, latched_menu)) {
         right_armed_ = false;
-        open_facility(state, camp_facility_kind_menu, 0);
+        open_camp_menu(*this, state);
     }
     if (const auto slot = take_latched(state, latched_shortcut)) {
         right_armed_ = false;
@@ -450,8 +452,9 @@ void main_t::pick_ground(const inputter::state_t& state) {
 
 void main_t::open_facility(const inputter::state_t& state, int kind, int param) {
     camp_facility_i* facility = camp_facility();
-    const std::weak_ptr<const void> window =
-        facility != nullptr ? facility->make_facility(kind, param) : std::weak_ptr<const void>{};
+    const std::weak_ptr<const void> window = facility != nullptr
+                                                 ? facility->make_facility(make_io(), kind, param)
+                                                 : std::weak_ptr<const void>{};
     if (!open_window(state, window)) PlaySoundByName("se003", 1.0f, 0.0f);
 }
 

@@ -1,8 +1,8 @@
 // The driver's pick-up of a stopped-on item.
 #include "battle/driver/item_pick_up.h"
 
-#include "battle/io/item_io.h"
 #include "battle/driver/battle_main.h"
+#include "battle/io/floor_pick_up.h"
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"
 #include "battle/units/player_unit.h"

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "battle/io/item_io.h"
 #include "battle/acts/act_suborders.h"
 #include "battle/ai/target_relations.h"
+#include "battle/io/battle_io.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
@@ -152,7 +152,7 @@ bool flick_triggers(const unit::unit_t& target, const use_context_t& use,
     if (!skill || (skill.flag_byte(kFlickByte) & kFlickSkill) == 0) return false;
     system_t* system = target.system();
     const std::int32_t weapon = weapon_index(target);
-    if (system == nullptr || weapon < 0 || !item_use_allowed(*system, weapon)) return false;
+    if (system == nullptr || weapon < 0 || !io_item_usable(*system, weapon)) return false;
     for (const flick_hit_t& hit : hits) {
         if (!hit.hit || !hit.unit) continue;
         const auto rates = hit.unit->collect_passives(kFlickRatePassive);

@@ -2,9 +2,9 @@
 // (see the header).
 #include "battle/logic/turn_services.h"
 
-#include "battle/io/item_io.h"
 #include "battle/acts/act_orders.h"
 #include "battle/ai/targeting.h"
+#include "battle/io/floor_pick_up.h"
 #include "battle/logic/logic_log.h"
 #include "battle/system/system.h"
 #include "battle/units/object_names.h"

@@ -1,9 +1,9 @@
 // The camp process and its start.
 #include "camp/core/camp_process.h"
 
-#include "battle/system/battle_io.h"
+#include "battle/io/battle_io.h"
 #include "camp/core/system.h"
-#include "camp/io/camp_io.h"
+#include "camp/io/open_io.h"
 #include "core/log.h"
 #include "core/pre_shared.h"
 
@@ -25,9 +25,7 @@ int start_camp_process(std::shared_ptr<io_t> io, std::shared_ptr<facilitator_t> 
 }
 
 bool open_camp(std::shared_ptr<facilitator_t> facility) {
-    std::shared_ptr<io_t> io = battle::make_io();
-    if (!io) io = std::make_shared<camp_io_t>();
-    const int started = start_camp_process(std::move(io), std::move(facility));
+    const int started = start_camp_process(io_or_camp(battle::make_io()), std::move(facility));
     if (started == -1) log_printf("camp: another holder keeps the running camp; nothing opened");
     return started != 0;
 }

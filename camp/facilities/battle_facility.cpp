@@ -2,7 +2,7 @@
 #include "camp/facilities/battle_facility.h"
 
 #include "camp/facilities/opening.h"
-#include "camp/io/battle_standin_io.h"
+#include "camp/io/open_io.h"
 
 namespace vessik::camp {
 namespace {
@@ -14,8 +14,9 @@ static_assert(battle::camp_facility_kind_shortcut == 10);
 
 class battle_facility_t final : public battle::camp_facility_i {
 public:
-    std::weak_ptr<const void> make_facility(int kind, int param) override {
-        return make_shortcut_facility(make_battle_camp_io(), kind, param);
+    std::weak_ptr<const void> make_facility(std::shared_ptr<data::io_t> io, int kind,
+                                            int param) override {
+        return make_shortcut_facility(io_or_camp(std::move(io)), kind, param);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "camp/viewers/captions.h"
+#include "data/io_status.h"
 #include "data/items/equipment_bonus.h"
 #include "data/items/item_labels.h"
 #include "data/items/item_list.h"
@@ -21,24 +22,11 @@ namespace {
 
 // The "ivalue" entry that holds the maximum of the second gauge.
 constexpr std::uint32_t kGaugeMaximumVar = 14;
-// Battle configuration: the level cap (integer 6) and the camp's time
-// scale (real 81).
-constexpr std::int32_t kLevelCapConfig = 6;
+// Battle configuration: the camp's time scale (real 81).
 constexpr std::int32_t kTimeScaleConfig = 81;
-// The passive kind whose records carry the bonus of worn equipment as a set
-// (the battle's player reads the same kind).
-constexpr info::passive kEquipmentSetBonus = 88;
 
 data::status_value_t* status_record() {
     return data::sections().status ? &data::sections().status->get() : nullptr;
-}
-
-data::item_list_t belongings() {
-    return data::item_list_t(data::sections().items);
-}
-
-std::int32_t truncated(double value) {
-    return static_cast<std::int32_t>(std::trunc(value));
 }
 
 }  // namespace
@@ -63,20 +51,12 @@ gauge_t camp_io_t::gauge() {
 }
 
 level_info_t camp_io_t::level_info() {
-    level_info_t info;
-    const data::pc_record_t& pc = data::pc_section();
-    info.player = player_id();
-    info.level = pc.level;
-    info.best_level = pc.best_level;
-    if (pc.level < battle_config().get_int(kLevelCapConfig, 1)) {
-        info.experience = pc.experience;
-        // Record n of the level table holds level n.
-        std::int32_t needed = 0, at = 0;
-        for (const info::levelinf_t record : info::level_table().records())
-            if (at++ == pc.level + 1) needed = record.exp();
-        info.still_needed = std::max(needed - pc.experience, 1);
-    }
-    return info;
+    return data::saved_level_info(player_id());
+}
+
+stat_result_t camp_io_t::stats_for(std::int32_t id, const data::item_t* preview, bool flag,
+                                   std::uint32_t colour) {
+    return data::worn_stats(*this, id, preview, flag, colour);
 }
 
 stat_block_t camp_io_t::base_stats_of(std::int32_t unit) {
@@ -89,47 +69,6 @@ stat_block_t camp_io_t::passive_stats_of(std::int32_t, const stat_block_t&) {
     // The passive tables' stat effects are not summed here yet: the camp
     // shows the stats without them.
     return {};
-}
-
-stat_result_t camp_io_t::stats_for(std::int32_t id, const data::item_t* preview, bool flag,
-                                   std::uint32_t colour) {
-    stat_result_t result;
-    const stat_block_t base = base_stats_of(id);
-    const stat_block_t passive = passive_stats_of(id, base);
-    data::item_list_t list = belongings();
-    const std::vector<data::item_t>& items = list.items();
-    const data::stats4_t worn =
-        data::equipment_bonus(base[1], id, items, nullptr, /*replace=*/true, kEquipmentSetBonus);
-    for (std::size_t i = 0; i < 4; ++i) result.value[i] = truncated(base[i] + worn[i] + passive[i]);
-    if (preview != nullptr) {
-        const data::stats4_t tried =
-            data::equipment_bonus(base[1], id, items, preview, flag, kEquipmentSetBonus);
-        for (std::size_t i = 0; i < 4; ++i)
-            result.change[i] = truncated(base[i] + tried[i] + passive[i]) - result.value[i];
-    }
-    if (preview == nullptr || !flag || !preview->is_equipment()) colour = 0;
-    if (id == 0) return result;
-    for (const data::item_t& item : items) {
-        if (item.master == nullptr || !item.is_equipment() || item.count_or_owner != id) continue;
-        const std::int32_t kind = info::unitinf_t(item.master).kind();
-        if (kind < 7 || kind > 9) continue;
-        data::item_label_options_t options;
-        options.with_bonus = true;
-        std::string label;
-        if (colour != 0 && preview != nullptr && item.id == preview->id) {
-            char suffix[64];
-            std::snprintf(suffix, sizeof suffix, " [%02x%02x%02x]%+d[]", (colour >> 16) & 0xFF,
-                          (colour >> 8) & 0xFF, colour & 0xFF, preview->modifier());
-            options.with_bonus = false;
-            label = data::item_label_text(item, options) + suffix;
-        } else {
-            options.with_colour = true;
-            label = data::item_label_text(item, options);
-        }
-        result.equipment[static_cast<std::size_t>(kind - 7)] =
-            text_t(label.c_str(), static_cast<std::int32_t>(label.size()));
-    }
-    return result;
 }
 
 bool camp_io_t::caption(const text_t& text, std::shared_ptr<const void> handle, bool replace) {

@@ -1,16 +1,22 @@
 // The camp opened over the sample cave as a player opens it: Escape on the
 // floor opens the camp's menu with the battle's commands, and a number key
 // opens the shortcut list on that slot's row; the battle goes on beneath and
-// the floor takes its input again when the camp closes.
+// the floor takes its input again when the camp closes. A script's
+// "_DAT_Camp" during the battle opens the camp over the battle's interface
+// as well.
 #include <gtest/gtest.h>
+
+#include <lua.hpp>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main/tests/camp_program_fixture.h"
 #include "battle/driver/battle_main.h"
+#include "battle/io/battle_io.h"
 #include "battle/system/system.h"
 #include "camp/actions/shortcuts_menu.h"
 #include "camp/core/camp_process.h"
@@ -19,6 +25,7 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/menus/command_menu.h"
 #include "camp/nodes/menu_stack.h"
+#include "script/lua_script.h"
 
 namespace {
 
@@ -57,6 +64,24 @@ protected:
         return RunUntil(at_, [] { return !camp::camp_body_running(); });
     }
 
+    // Calls the script function as a script does; whether it answered true.
+    static bool DatCamp(int kind) {
+        CLuaScript* host = GetScriptHost();
+        if (host == nullptr) return false;
+        lua_State* L = host->state();
+        const std::string call = "return _DAT_Camp(" + std::to_string(kind) + ")";
+        if (luaL_dostring(L, call.c_str()) != 0) {
+            lua_pop(L, 1);
+            return false;
+        }
+        const bool opened = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return opened;
+    }
+    static bool OverTheBattle() {
+        return dynamic_cast<battle::io_t*>(camp::running_system()->io_raw) != nullptr;
+    }
+
     double at_ = 20.0;
 };
 
@@ -73,7 +98,7 @@ TEST_F(BattleCampOpeningTest, EscapeOpensTheCampsMenuAndANumberKeyTheShortcutLis
                              }))
             << "the camp proper opened over the floor\n"
             << LogText();
-        EXPECT_TRUE(camp::running_system()->io_raw->in_battle());
+        EXPECT_TRUE(OverTheBattle()) << "the menus work over the battle's interface";
         EXPECT_FALSE(Facility()->opened_by_script) << "opened from the floor, not by a script";
 
         // The battle's commands: belongings, the floor, skills, devils,
@@ -109,11 +134,18 @@ TEST_F(BattleCampOpeningTest, EscapeOpensTheCampsMenuAndANumberKeyTheShortcutLis
         auto* list = dynamic_cast<camp::itemlike_menu_t*>(camp::newest_camp_menu().get());
         ASSERT_NE(list, nullptr);
         EXPECT_NE(dynamic_cast<camp::shortcuts_menu_t::plugin_t*>(&list->plugin()), nullptr);
-        EXPECT_TRUE(camp::running_system()->io_raw->in_battle());
+        EXPECT_TRUE(OverTheBattle());
         ASSERT_TRUE(CloseCamp()) << LogText();
         const auto driver = battle::current_system()->driver.lock();
         ASSERT_NE(driver, nullptr) << "the battle goes on beneath";
         EXPECT_TRUE(driver->player_phase());
+
+        // A script's camp while the battle runs.
+        ASSERT_TRUE(DatCamp(1)) << LogText();
+        ASSERT_NE(camp::running_system(), nullptr);
+        EXPECT_TRUE(Facility()->opened_by_script);
+        EXPECT_TRUE(OverTheBattle()) << "the script's camp works over the battle's interface";
+        ASSERT_TRUE(CloseCamp()) << LogText();
     });
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/driver/item_pick_up.h"
-#include "battle/io/item_io.h"
+#include "battle/io/floor_pick_up.h"
 #include "battle/system/driver_requests.h"
 #include "battle/tests/driver/floor_handling_support.h"
 #include "battle/tests/driver/scripted_resolver.h"

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/driver/camp_facility.h"
+#include "battle/driver/camp_menu.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/executors.h"
 #include "battle/driver/floor_guides.h"
 #include "battle/driver/movement_input.h"
+#include "battle/io/battle_io.h"
 #include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
@@ -164,6 +167,60 @@ TEST_F(BattleMainTest, TheStepPlaysOutTheTurnsCountedAheadThenEntersThePlayersPh
     EXPECT_EQ(system.turn.driver_counters, (std::array<std::uint32_t, 2>{4, 4}));
     EXPECT_TRUE(driver_->player_phase());
     EXPECT_TRUE(system.driver_idle());
+}
+
+// The camp as the driver meets it: each facility asked for, with the
+// interface it was given; the window lives while the test keeps it.
+class recording_camp_t final : public battle::camp_facility_i {
+public:
+    std::weak_ptr<const void> make_facility(std::shared_ptr<vessik::data::io_t> io, int kind,
+                                            int param) override {
+        asked.push_back({std::move(io), kind, param});
+        return opens ? window : std::weak_ptr<const void>{};
+    }
+    struct asked_t {
+        std::shared_ptr<vessik::data::io_t> io;
+        int kind = 0;
+        int param = 0;
+    };
+    std::vector<asked_t> asked;
+    std::shared_ptr<int> window = std::make_shared<int>(0);
+    bool opens = true;
+};
+
+// The menu key opens the camp proper over the battle with the battle's
+// interface; the header names the floor while the camp lives. When the camp
+// makes nothing, no command counts as carried out and input stays.
+TEST_F(BattleMainTest, TheCampMenuOpensOverTheBattleWithTheBattlesInterface) {
+    battle::system_t& system = Start();
+    recording_camp_t camp;
+    battle::camp_facility_i* const before = battle::camp_facility();
+    battle::set_camp_facility(&camp);
+    for (const bool opens : {false, true}) {
+        SCOPED_TRACE(opens);
+        camp.opens = opens;
+        driver_->menu_hold = true;
+        driver_->command_executed = false;
+        pushed_.clear();
+        const auto state = State();
+        battle::open_camp_menu(*driver_, state);
+        EXPECT_FALSE(driver_->menu_hold);
+        ASSERT_FALSE(camp.asked.empty());
+        EXPECT_EQ(camp.asked.back().kind, battle::camp_facility_kind_menu);
+        EXPECT_EQ(camp.asked.back().param, 0);
+        const auto* io = dynamic_cast<battle::io_t*>(camp.asked.back().io.get());
+        ASSERT_NE(io, nullptr) << "the battle's own interface";
+        EXPECT_EQ(driver_->command_executed, opens);
+        EXPECT_EQ(state.available(), !opens) << "the opening consumes the input";
+        EXPECT_EQ(Count(vessik::Interface::command_kind_t::callback), opens ? 1u : 0u)
+            << "the header";
+        Play(system);
+        EXPECT_EQ(driver_->is_busy(), opens) << "input waits while the camp lives";
+    }
+    camp.window.reset();
+    EXPECT_FALSE(driver_->is_busy());
+    camp.asked.clear();
+    battle::set_camp_facility(before);
 }
 
 TEST_F(BattleMainTest, AWindowThatIsAlreadyGoneIsNotKeptAndConsumesNothing) {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "battle/io/item_io.h"
+#include "battle/io/battle_io.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
@@ -137,7 +137,7 @@ TEST_F(SkillUseTest, EveryUseFlickAndItemTestStepsTheShowLogOnce) {
     EXPECT_FALSE(logic::run_weapon_flick(acts, player)) << "no weapon";
     EXPECT_EQ(battle::log_sequence(), before + 1);
     before = battle::log_sequence();
-    EXPECT_FALSE(battle::item_use_allowed(system, 0));
+    EXPECT_FALSE(battle::io_item_usable(system, 0));
     EXPECT_EQ(battle::log_sequence(), before + 1);
     EXPECT_EQ(player->direction(), 4) << "a refused flick turns back";
 }

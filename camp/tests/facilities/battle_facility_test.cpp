@@ -11,10 +11,12 @@
 #include "camp/actions/shortcuts_menu.h"
 #include "camp/core/camp_process.h"
 #include "camp/core/scenario_links.h"
+#include "camp/io/camp_io.h"
 #include "camp/lists/itemlike_menu.h"
 #include "camp/menus/command_menu.h"
 #include "camp/nodes/menu_stack.h"
 #include "camp/tests/camp_fixture.h"
+#include "data/tests/fake_io.h"
 
 namespace camp_testing {
 namespace {
@@ -40,8 +42,9 @@ protected:
         camp::set_scenario_links(nullptr);
         CampTest::TearDown();
     }
-    static std::weak_ptr<const void> Open(int kind, int param) {
-        return camp::battle_facility_service().make_facility(kind, param);
+    // The driver's opening with the battle's interface.
+    std::weak_ptr<const void> Open(int kind, int param) {
+        return camp::battle_facility_service().make_facility(battle_io_, kind, param);
     }
     // The newest menu's rows: signed payload and colour.
     static std::vector<std::pair<std::int64_t, std::uint32_t>> Shown() {
@@ -56,6 +59,8 @@ protected:
     }
 
     save_flag_t flags_;
+    std::shared_ptr<data_testing::fake_io_t> battle_io_ =
+        std::make_shared<data_testing::fake_io_t>();
 };
 
 TEST_F(BattleFacilityTest, TheMenuKindOpensTheCampProperWithTheBattlesCommands) {
@@ -68,7 +73,7 @@ TEST_F(BattleFacilityTest, TheMenuKindOpensTheCampProperWithTheBattlesCommands) 
         camp::system_t* system = System();
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(window.lock(), std::shared_ptr<const void>(system->weak_self().lock()));
-        EXPECT_TRUE(system->io_raw->in_battle()) << "the menus show their battle rows";
+        EXPECT_EQ(system->io_raw, battle_io_.get()) << "the menus work over the battle's interface";
         ASSERT_NE(dynamic_cast<camp::camp_t*>(system->facility_raw), nullptr);
         EXPECT_FALSE(system->facility_raw->opened_by_script);
         ASSERT_NE(std::dynamic_pointer_cast<command_menu_t>(camp::newest_camp_menu()), nullptr);
@@ -98,12 +103,22 @@ TEST_F(BattleFacilityTest, TheShortcutKindOpensTheShortcutListOnTheSlotsRow) {
     auto list = std::dynamic_pointer_cast<camp::itemlike_menu_t>(camp::newest_camp_menu());
     ASSERT_NE(list, nullptr);
     EXPECT_NE(dynamic_cast<camp::shortcuts_menu_t::plugin_t*>(&list->plugin()), nullptr);
-    EXPECT_TRUE(System()->io_raw->in_battle());
+    EXPECT_EQ(System()->io_raw, battle_io_.get());
 
     list->cancel(inputter::state_t{}, false);
     list.reset();
     Frame();
     EXPECT_TRUE(window.expired()) << "the camp ends with its list";
+}
+
+// Without the battle's interface (the battle or its driver is gone) the
+// camp opens over its own, and the menus show the camp's rows.
+TEST_F(BattleFacilityTest, WithoutTheBattlesInterfaceTheCampOpensOverItsOwn) {
+    const std::weak_ptr<const void> window =
+        camp::battle_facility_service().make_facility(nullptr, battle::camp_facility_kind_menu, 0);
+    ASSERT_FALSE(window.expired());
+    EXPECT_NE(dynamic_cast<camp::camp_io_t*>(System()->io_raw), nullptr);
+    EXPECT_FALSE(System()->io_raw->in_battle());
 }
 
 TEST_F(BattleFacilityTest, AnotherKindBuzzesAndOpensNothing) {

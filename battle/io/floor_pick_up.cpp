@@ -1,12 +1,10 @@
-// The least bodies of the battle's item interface (see the header).
-#include "battle/io/item_io.h"
+// The pick-up of floor items into the belongings.
+#include "battle/io/floor_pick_up.h"
 
-#include "battle/actions/item_identify.h"
+#include "battle/io/battle_io.h"
 #include "battle/system/driver_requests.h"
-#include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
-#include "battle/units/player_unit.h"
-#include "battle/units/spawn_cells.h"
+#include "battle/units/unit_object.h"
 #include "core/skip_input.h"
 #include "data/items/item_list.h"
 #include "data/records/master_tables.h"
@@ -17,41 +15,13 @@
 namespace vessik::battle {
 namespace {
 
-// The passive that identifies what the player picks up.
-constexpr info::passive kIdentifyOnPickupPassive = 144;
 // Bit of a master record's flag byte 68: a picked item changes what the
 // cached item views show.
 constexpr std::uint8_t kDropItemViewsFlag = 0x40;
 // Bit of a floor object record's flag byte 71: walkers ignore the object.
 constexpr std::uint8_t kIgnoredByWalkers = 0x08;
 
-const data::item_t* bag_entry(std::int32_t index) {
-    const auto& items = data::sections().items.get().items;
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
-    return &items[static_cast<std::size_t>(index)];
-}
-
 }  // namespace
-
-std::optional<prepared_item_use_t> io_t::prepare_item_use(std::int32_t index) {
-    const data::item_t* item = bag_entry(index);
-    auto player = active_player(system_);
-    if (item == nullptr || !player) return std::nullopt;
-    const info::skillinf_t skill = info::skillinf_by_id(item->id);
-    if (!skill) return std::nullopt;
-    return prepared_item_use_t{std::move(player), *item, skill, {}};
-}
-
-bool item_use_allowed(system_t& system, std::int32_t index) {
-    advance_log_sequence();
-    const data::item_t* item = bag_entry(index);
-    return item != nullptr && active_player(system) && info::skillinf_by_id(item->id);
-}
-
-void io_t::identify_on_pickup(const data::item_t& item) {
-    const auto player = active_player(system_);
-    if (player && player->has_passive(kIdentifyOnPickupPassive)) logic::identify_item_id(item.id);
-}
 
 std::int32_t take_into_belongings(system_t& system, const data::item_t& item) {
     if (item.is_equipment() && item.count_or_owner != 0) return -1;
