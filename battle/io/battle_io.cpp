@@ -2,7 +2,6 @@
 // it is obtained, and the operations that decide little.
 #include "battle/io/battle_io.h"
 
-#include "battle/actions/item_identify.h"
 #include "battle/diagnostics/command_state.h"
 #include "battle/driver/battle_main.h"
 #include "battle/system/log_sequence.h"
@@ -18,11 +17,9 @@
 namespace vessik::battle {
 namespace {
 
-// The passive kinds the menus ask about, and the one that identifies what
-// the player picks up.
+// The passive kinds the menus ask about.
 constexpr info::passive kPassive37 = 37;
 constexpr info::passive kPassive107 = 107;
-constexpr info::passive kIdentifyOnPickupPassive = 144;
 
 const data::item_t* bag_entry(std::int32_t index) {
     const auto& items = data::sections().items.get().items;
@@ -110,11 +107,6 @@ std::int32_t io_t::request(const state_t& state, bool) {
     return camp::result::kCloseAll;
 }
 
-bool io_t::can_place(std::int32_t index, bool) {
-    const data::item_t* item = bag_entry(index);
-    return item != nullptr && player() != nullptr && info::skillinf_by_id(item->id);
-}
-
 std::optional<prepared_item_use_t> io_t::prepare_item_use(std::int32_t index) {
     const data::item_t* item = bag_entry(index);
     auto unit = player();
@@ -122,11 +114,6 @@ std::optional<prepared_item_use_t> io_t::prepare_item_use(std::int32_t index) {
     const info::skillinf_t skill = info::skillinf_by_id(item->id);
     if (!skill) return std::nullopt;
     return prepared_item_use_t{std::move(unit), *item, skill, {}};
-}
-
-void io_t::identify_on_pickup(const data::item_t& item) {
-    const auto unit = player();
-    if (unit && unit->has_passive(kIdentifyOnPickupPassive)) logic::identify_item_id(item.id);
 }
 
 std::shared_ptr<io_t> make_io() {

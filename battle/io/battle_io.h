@@ -106,69 +106,67 @@ public:
     // yet).
     void log(const text_t& text) override;
 
-    // --- operations whose battle bodies belong to the skill, item, floor
-    // and preview families; until those join, each answers as the camp does
-    // (nothing there, -1, false), so their rows stay grey or buzz.
-    std::shared_ptr<const void> floor_object_at_player() override { return nullptr; }
-    camp::display_request_t targets(const skill_t&) override { return {}; }
-    camp::display_request_t targets_for(const skill_t&, const skill_t*) override { return {}; }
-    text_t label_text(std::int32_t, std::int32_t) override { return {}; }
-    bool can_use_skill(const skill_t&) override { return false; }
-    std::int32_t use_skill(const skill_t&, std::int32_t) override { return kNothing; }
-    text_t cost_text(std::int32_t) override { return {}; }
-    bool is_known(const skill_t&) override { return false; }
-    std::int32_t use_skill_as(const skill_t&, std::int32_t, std::int32_t) override {
-        return kNothing;
-    }
-    std::int32_t use_item_on(std::int32_t, std::int32_t, std::int32_t) override { return kNothing; }
-    std::int32_t attack(const skill_t&, std::int32_t) override { return kNothing; }
-    bool can_throw(std::int32_t, std::int32_t) override { return false; }
-    bool can_use_on(std::int32_t, std::int32_t) override { return false; }
-    bool is_usable_here(std::int32_t) override { return false; }
+    // --- the menus' uses, throws, floor rows and previews, handed to the
+    // battle (battle/io's operations). The camp's slots that carry no input
+    // state hand the driver an empty one: the menu that confirmed the use
+    // holds this frame's input.
+    void auto_identify() override;
+    void identify(data::item_t& item) override;
+    std::shared_ptr<const void> floor_object_at_player() override;
+    camp::display_request_t targets(const skill_t& use) override;
+    camp::display_request_t targets_for(const skill_t& use, const skill_t* carried) override;
+    // The text of skill `key`, with the battle's variants.
+    text_t label_text(std::int32_t key, std::int32_t second) override;
+    // Usable now and unlocked.
+    bool can_use_skill(const skill_t& skill) override;
+    std::int32_t use_skill(const skill_t& skill, std::int32_t target) override;
+    text_t cost_text(std::int32_t id) override;
+    // Usable now.
+    bool is_known(const skill_t& skill) override;
+    std::int32_t use_skill_as(const skill_t& skill, std::int32_t as, std::int32_t target) override;
+    // Skill `skill_id` used on belongings entry `index`.
+    std::int32_t use_item_on(std::int32_t skill_id, std::int32_t index, std::int32_t mode) override;
+    std::int32_t attack(const skill_t& skill, std::int32_t target) override;
+    bool can_throw(std::int32_t index, std::int32_t mode) override;
+    bool can_use_on(std::int32_t index, std::int32_t mode) override;
+    bool is_usable_here(std::int32_t index) override;
+    std::int32_t count_usable(std::int32_t index) override;
     // The put-down test, which io_item_usable asks with `restricted` set.
-    // Least body until the placing rules join: an entry inside the
-    // belongings whose id has a skill record, while an active player
-    // lives; the placeable bits and the player's item-handling passive are
-    // not tested.
     bool can_place(std::int32_t index, bool restricted) override;
-    bool can_drop(std::int32_t) override { return false; }
-    std::int32_t use_item(std::int32_t, const state_t&, const data::item_t*,
-                          const data::item_t*) override {
-        return kNothing;
-    }
-    std::int32_t use_item_in_battle(std::int32_t, const state_t&, std::int32_t) override {
-        return kNothing;
-    }
-    std::int32_t use_item_by_player(std::int32_t, std::int32_t, std::int32_t) override {
-        return kNothing;
-    }
-    std::int32_t drop_item(std::int32_t, bool&) override { return kNothing; }
-    bool can_use_floor_item(const data::item_t&) override { return false; }
-    bool can_throw_floor_item(const data::item_t&) override { return false; }
-    bool can_pick_up_and_equip(const data::item_t&) override { return false; }
-    bool can_pick_up(const data::item_t&) override { return false; }
-    bool can_exchange_belonging(std::int32_t) override { return false; }
-    bool can_exchange_floor_item(const data::item_t&) override { return false; }
-    bool can_act_on_object(const void*) override { return false; }
-    std::int32_t use_from_menu(const data::item_t&, const state_t&, const data::item_t*,
-                               const data::item_t*) override {
-        return kNothing;
-    }
-    std::int32_t throw_from_menu(const data::item_t&, bool&, const state_t&,
-                                 std::int32_t) override {
-        return kNothing;
-    }
+    bool can_drop(std::int32_t index) override;
+    std::int32_t use_item(std::int32_t index, const state_t& state, const data::item_t* before,
+                          const data::item_t* after) override;
+    std::int32_t use_item_in_battle(std::int32_t index, const state_t& state,
+                                    std::int32_t mode) override;
+    std::int32_t use_item_by_player(std::int32_t index, std::int32_t target,
+                                    std::int32_t mode) override;
+    std::int32_t equip(std::int32_t index, const state_t& state) override;
+    std::int32_t unequip(std::int32_t index) override;
+    std::int32_t drop_item(std::int32_t index, bool& sound) override;
+    bool can_use_floor_item(const data::item_t& item) override;
+    bool can_throw_floor_item(const data::item_t& item) override;
+    bool can_pick_up_and_equip(const data::item_t& item) override;
+    bool can_pick_up(const data::item_t& item) override;
+    bool can_exchange_belonging(std::int32_t index) override;
+    bool can_exchange_floor_item(const data::item_t& item) override;
+    // The trap record under the player (its first field is the trap's id).
+    bool can_act_on_object(const void* object) override;
+    std::int32_t use_from_menu(const data::item_t& item, const state_t& state,
+                               const data::item_t* before, const data::item_t* after) override;
+    std::int32_t throw_from_menu(const data::item_t& item, bool& sound, const state_t& state,
+                                 std::int32_t mode) override;
+    // The camp's slot names a skill where the battle's targeted use of a
+    // floor item needs the item itself, and no menu calls it: it does
+    // nothing.
     std::int32_t use_skill_from_menu(const skill_t&, std::int32_t, const state_t&) override {
         return kNothing;
     }
-    std::int32_t pick_up_and_equip(const data::item_t&, bool&, const state_t&) override {
-        return kNothing;
-    }
-    std::int32_t pick_up(const data::item_t&, bool&) override { return kNothing; }
-    std::int32_t exchange_from_menu(const data::item_t&, bool&, std::int32_t) override {
-        return kNothing;
-    }
-    std::int32_t act_on_object(const void*) override { return kNothing; }
+    std::int32_t pick_up_and_equip(const data::item_t& item, bool& sound,
+                                   const state_t& state) override;
+    std::int32_t pick_up(const data::item_t& item, bool& sound) override;
+    std::int32_t exchange_from_menu(const data::item_t& item, bool& sound,
+                                    std::int32_t index) override;
+    std::int32_t act_on_object(const void* object) override;
 
     // --- the turn logic's own calls ---
     // The use of bag entry `index` without a target; none when refused.
@@ -176,10 +174,6 @@ public:
     // record; the interface's own checks (sealed, cursed, the item kind's
     // rules) are not made.
     std::optional<prepared_item_use_t> prepare_item_use(std::int32_t index);
-    // Marks the picked item's id identified when the active player has the
-    // identifying passive (kind 144). Least body: the interface's own
-    // notice of what was identified is not shown.
-    void identify_on_pickup(const data::item_t& item);
 
 private:
     static constexpr std::int32_t kNothing = camp::result::kNothing;
@@ -198,6 +192,10 @@ private:
     std::optional<live_t> live();
     // The active player of a live battle, or null.
     std::shared_ptr<unit::player_unit_t> player();
+    // `operation(system, driver)` on a live battle with its driver, else
+    // `nothing`.
+    template <typename Result, typename Operation>
+    Result with_driver(Result nothing, Operation&& operation);
 
     std::weak_ptr<core::core_t> system_;
     std::weak_ptr<main_t> driver_;

@@ -1,7 +1,7 @@
 // The pick-up of floor items into the belongings.
 #include "battle/io/floor_pick_up.h"
 
-#include "battle/io/battle_io.h"
+#include "battle/io/item_uses.h"
 #include "battle/system/driver_requests.h"
 #include "battle/system/system.h"
 #include "battle/units/unit_object.h"
@@ -27,10 +27,11 @@ std::int32_t take_into_belongings(system_t& system, const data::item_t& item) {
     if (item.is_equipment() && item.count_or_owner != 0) return -1;
     data::item_list_t belongings(data::sections().items);
     if (belongings.can_add(item) != data::kItemAllowed) return -1;
-    const auto stored = belongings.add(item);
+    data::item_t picked = item;
+    io_ops::identify_on_pickup(system, {&picked, 1});
+    const auto stored = belongings.add(picked);
     if (stored == belongings.end()) return -1;
     const auto index = static_cast<std::int32_t>(stored - belongings.begin());
-    io_t(system).identify_on_pickup(item);
     const std::uint8_t* master = item.master;
     if (master != nullptr && (master[data::kMasterFlagByte] & kDropItemViewsFlag) != 0)
         data::invalidate_items();

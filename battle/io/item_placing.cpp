@@ -343,7 +343,7 @@ bool placing_has_target(system_t& system, main_t& /*driver*/, std::int32_t index
     });
 }
 
-bool can_put_entry(system_t& system, main_t& /*driver*/, std::int32_t index, bool strict) {
+bool can_put_entry(system_t& system, std::int32_t index, bool strict) {
     data::item_list_t list = belongings();
     const data::item_t* entry = loose_entry(list, index);
     if (entry == nullptr || !placeable(*entry) || (strict && !has_master_option(*entry)))

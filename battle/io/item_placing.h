@@ -77,7 +77,7 @@ bool placing_has_target(system_t& system, main_t& driver, std::int32_t index, st
 
 // Whether entry `index` can be put down at the player's feet; `strict`
 // asks for the item's placing option as well.
-bool can_put_entry(system_t& system, main_t& driver, std::int32_t index, bool strict);
+bool can_put_entry(system_t& system, std::int32_t index, bool strict);
 // Whether `item` (lying under the player) can be put down here.
 bool can_put_item(system_t& system, main_t& driver, const data::item_t& item);
 

@@ -55,8 +55,8 @@ const data::item_t* belonging(std::int32_t index) {
 bool same_but_count(const data::item_t& a, const data::item_t& b) {
     return a.id == b.id && a.master == b.master &&
            (a.flags & ~kIdentificationBits) == (b.flags & ~kIdentificationBits) &&
-           a.is_unidentified() == b.is_unidentified() && a.extra == b.extra && a.append == b.append &&
-           (!a.is_equipment() || a.count_or_owner == b.count_or_owner);
+           a.is_unidentified() == b.is_unidentified() && a.extra == b.extra &&
+           a.append == b.append && (!a.is_equipment() || a.count_or_owner == b.count_or_owner);
 }
 
 bool same_item(const data::item_t& a, const data::item_t& b) {

@@ -125,12 +125,32 @@ TEST_F(BattleIoTest, AnInterfaceWhosePlayerDriverOrBattleIsGoneGivesTheNoPlayerA
         EXPECT_FALSE(io->can_summon(kHero));
         EXPECT_FALSE(io->can_place(0, true));
         EXPECT_FALSE(io->prepare_item_use(0).has_value());
+        EXPECT_EQ(io->count_usable(0), 0);
+        bool sound = false;
+        EXPECT_EQ(io->use_item(0, vessik::inputter::state_t{}, nullptr, nullptr),
+                  camp::result::kNothing);
+        EXPECT_EQ(io->drop_item(0, sound), camp::result::kNothing);
+        EXPECT_EQ(io->unequip(0), camp::result::kNothing);
         if (gone != gone_t::player) {
             EXPECT_EQ(io->request(vessik::inputter::state_t{}, false), camp::result::kNothing);
             EXPECT_EQ(io->interface(), nullptr);
             EXPECT_EQ(io->squeeze_youkai(), nullptr);
         }
     }
+}
+
+// A menu's use goes through the interface to the battle, which plays it
+// once the menus have closed.
+TEST_F(BattleIoTest, AMenusUseOfABelongingIsHandedToTheBattle) {
+    data::sections().items.change().items = {battle_test::ItemOf(kHerb, data::kItemIdentified, 1)};
+    const std::shared_ptr<battle::io_t> io = battle::make_io();
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->count_usable(0), 1) << "the herb can be used now";
+    EXPECT_TRUE(io->is_usable_here(0));
+    EXPECT_EQ(io->count_usable(1), 0) << "outside the belongings";
+    const vessik::inputter::state_t state;
+    EXPECT_EQ(io->use_item(0, state, nullptr, nullptr), camp::result::kCloseAll);
+    EXPECT_EQ(io->use_item(1, state, nullptr, nullptr), camp::result::kNothing);
 }
 
 TEST_F(BattleIoTest, TheGaugesClampWhatTheyShow) {

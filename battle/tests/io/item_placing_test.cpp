@@ -203,14 +203,14 @@ TEST_F(ItemPlacingTest, APartyMemberAmongTheTargetsMakesTheThrowUnsafe) {
 TEST_F(ItemPlacingTest, PuttingDownNeedsAPlaceableEntryAndHandsThatMayHandleIt) {
     battle::system_t& system = Begin();
     Bag() = {Made(kThrowHerb, 2), Made(kStone, 1)};
-    EXPECT_TRUE(io_ops::can_put_entry(system, *driver_, 0, false));
-    EXPECT_FALSE(io_ops::can_put_entry(system, *driver_, 0, true)) << "no placing option";
-    EXPECT_FALSE(io_ops::can_put_entry(system, *driver_, 1, false)) << "not placeable";
-    EXPECT_FALSE(io_ops::can_put_entry(system, *driver_, 2, false)) << "outside the list";
+    EXPECT_TRUE(io_ops::can_put_entry(system, 0, false));
+    EXPECT_FALSE(io_ops::can_put_entry(system, 0, true)) << "no placing option";
+    EXPECT_FALSE(io_ops::can_put_entry(system, 1, false)) << "not placeable";
+    EXPECT_FALSE(io_ops::can_put_entry(system, 2, false)) << "outside the list";
     EXPECT_TRUE(io_ops::can_put_item(system, *driver_, Made(kThrowHerb)));
     EXPECT_FALSE(io_ops::can_put_item(system, *driver_, Made(kStone)));
     Give(kSealedHands);
-    EXPECT_FALSE(io_ops::can_put_entry(system, *driver_, 0, false));
+    EXPECT_FALSE(io_ops::can_put_entry(system, 0, false));
     EXPECT_FALSE(io_ops::can_put_item(system, *driver_, Made(kThrowHerb)));
 }
 
@@ -266,7 +266,7 @@ TEST_F(ItemPlacingTest, WithoutAPlayerEveryPlacingOperationRefuses) {
     EXPECT_EQ(io_ops::place_underfoot(system, *driver_, Made(kThrowHerb), State(), 0), -1);
     EXPECT_FALSE(io_ops::placing_is_safe(system, *driver_, 0, 0));
     EXPECT_FALSE(io_ops::placing_has_target(system, *driver_, 0, 0));
-    EXPECT_FALSE(io_ops::can_put_entry(system, *driver_, 0, false));
+    EXPECT_FALSE(io_ops::can_put_entry(system, 0, false));
     EXPECT_FALSE(io_ops::can_put_item(system, *driver_, Made(kThrowHerb)));
     EXPECT_FALSE(io_ops::can_drop_entry(system, *driver_, 0));
     EXPECT_EQ(io_ops::drop_entry(system, *driver_, 0, sound), -1);

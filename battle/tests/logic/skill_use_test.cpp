@@ -58,7 +58,9 @@ protected:
             "table btUnit\n"
             "record\nid 10\nkind 1\nsize 1\nbase_stat[0] 50\n"
             "record\nid 300\nkind 1\nsize 1\nbase_stat[0] 20\n"
-            "record\nid 0x21000200\nkind 7\nsize 1\n");
+            // The sword may be put down (byte 68 bit 7) with its placing
+            // option (byte 71 bit 2): the test the flick asks of a weapon.
+            "record\nid 0x21000200\nkind 7\nsize 1\nflags68 0x80\nflags71 0x04\n");
         WriteRecords(
             "table btSkill\nrecord\nid 0x10000400\n"
             "record\nid 0x10000402\nflag_bytes[7] 0x02\n"

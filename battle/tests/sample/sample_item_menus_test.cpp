@@ -92,7 +92,7 @@ TEST_F(SampleItemMenus, TheBindingRingLocksOnTheHeroAndShowsItsSetLine) {
 
 TEST_F(SampleItemMenus, TheStoneCanBePutDownAndDropped) {
     data::sections().items.change().items = {Made(kStone, 3)};
-    EXPECT_TRUE(io_ops::can_put_entry(*system_, *driver_, 0, false));
+    EXPECT_TRUE(io_ops::can_put_entry(*system_, 0, false));
     EXPECT_TRUE(io_ops::can_drop_entry(*system_, *driver_, 0));
     bool sound = true;
     EXPECT_EQ(io_ops::drop_entry(*system_, *driver_, 0, sound), 2);
