@@ -203,7 +203,9 @@ int RunLauncher() {
     const win::Hwnd dialog = win::CreateDialogParamA(win::GetModuleHandle(), kDialogLauncher,
                                                      nullptr, &LauncherDlgProc, 0);
     if (dialog == nullptr) return kIdOk;
-    while (!StartEnabled(dialog)) {
+    // Nobody sees this launcher: it only waits for the packs, and ends at
+    // once when they are already indexed rather than at its timer's tick.
+    while (!StartEnabled(dialog) && !PacksReady()) {
         win::Msg msg;
         const int got = win::GetMessage(&msg, nullptr, 0, 0);
         if (got <= 0) {

@@ -9,6 +9,8 @@
 #include "app/online_settings.h"
 #include "app/pad_settings.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/tab_page_area.h"
+#include "platform/win/message_queue.h"
 
 namespace app {
 namespace {
@@ -18,11 +20,6 @@ using win::kWsTabStop;
 using win::kWsVisible;
 
 constexpr win::Dword kControl = kWsVisible | kWsTabStop;
-// Pixels of the tab control's strip of labels (with the line under it) and
-// of its frame, which a page leaves free: the strip as the toolkit draws it
-// at the launcher's 9 points.
-constexpr int kTabStripHeight = 38;
-constexpr int kTabFrame = 2;
 constexpr int kAnyId = -1;
 
 const win::DialogTemplate kLauncher = {
@@ -114,8 +111,11 @@ void PlaceLauncherPage(win::Hwnd page) {
     const win::Hwnd launcher = win::GetParent(page);
     const win::Hwnd tab = win::GetDlgItem(launcher, kLauncherTabControl);
     if (tab == nullptr) return;
-    const win::Rect rect = win::RecordOf(tab).rect;
-    win::SetWindowPos(page, nullptr, rect.left + kTabFrame, rect.top + kTabStripHeight, 0, 0,
+    // The page stands in the area the tab control leaves its pages, below
+    // its strip of labels and inside its frame, as the control itself says.
+    win::Rect area = win::RecordOf(tab).rect;
+    win::SendMessage(tab, win::kTcmAdjustRect, 0, reinterpret_cast<win::LParam>(&area));
+    win::SetWindowPos(page, nullptr, area.left, area.top, 0, 0,
                       win::kSwpNoZOrder | win::kSwpNoSize);
 }
 

@@ -188,6 +188,14 @@ TEST_F(LauncherTest, WithoutADisplayTheLauncherStartsOnceThePacksAreIndexed) {
     EXPECT_EQ(app::launcher_page(), nullptr);
     EXPECT_FALSE(tiny.choices.empty());
 
+    // With the packs indexed it ends before taking a message: what waits in
+    // the queue stays there.
+    win::PostMessage(nullptr, win::kWmUser + 7, 0, 0);
+    EXPECT_EQ(app::RunLauncher(), app::kIdOk);
+    win::Msg waiting;
+    ASSERT_TRUE(win::PeekMessage(&waiting, nullptr, 0, 0, win::kPmRemove));
+    EXPECT_EQ(waiting.message, win::kWmUser + 7);
+
     // Asked to quit while a pack is still being indexed: the launcher ends
     // and the quit message stays for the main loop.
     win::Event never(/*manual_reset=*/true, /*initial_state=*/false);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_object.h"
+#include "graphics/device/model_geometry.h"
 #include "graphics/field/field_view_reads.h"
 
 namespace {
@@ -25,8 +27,9 @@ ScissorReach::ScissorReach() {
               gpu::Succeeded(device->GetTransform(gpu::kTsWorld, &world)) &&
               gpu::Succeeded(device->GetTransform(gpu::kTsView, &view)) &&
               gpu::Succeeded(device->GetTransform(gpu::kTsProjection, &projection));
-    if (active_)
-        world_view_projection_ = gpu::MatrixMultiply(gpu::MatrixMultiply(world, view), projection);
+    if (!active_) return;
+    view_projection_ = gpu::MatrixMultiply(view, projection);
+    world_view_projection_ = gpu::MatrixMultiply(world, view_projection_);
 }
 
 bool ScissorReach::Meets(float left, float top, float right, float bottom) const {
@@ -59,6 +62,32 @@ bool ScissorReach::MayShow(std::uint32_t fvf, const void* vertices, std::uint32_
         if (!AddProjectedPoint({p[0], p[1], p[2]}, world_view_projection_, &area)) return true;
     }
     return MeetsArea(area);
+}
+
+bool ScissorReach::MayShow(const D3DObject& object) const {
+    return !active_ || AnyFrameMayShow(object.frame_root);
+}
+
+bool ScissorReach::AnyFrameMayShow(const ObjectFrame* frame) const {
+    for (; frame != nullptr; frame = static_cast<const ObjectFrame*>(frame->sibling)) {
+        for (auto* c = static_cast<const D3DMesh*>(frame->mesh_container); c != nullptr;
+             c = static_cast<const D3DMesh*>(c->next)) {
+            if (c->mesh() == nullptr) continue;
+            if (c->skin_info) return true;
+            gpu::Vector3 low, high;
+            if (gpu::Failed(ComputeMeshBounds(c->mesh(), &low, &high, nullptr))) return true;
+            const gpu::Matrix placed = gpu::MatrixMultiply(frame->combined, view_projection_);
+            FieldViewArea area;
+            for (int corner = 0; corner < 8; ++corner) {
+                const gpu::Vector3 point{corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                         corner & 4 ? high.z : low.z};
+                if (!AddProjectedPoint(point, placed, &area)) return true;
+            }
+            if (MeetsArea(area)) return true;
+        }
+        if (AnyFrameMayShow(static_cast<const ObjectFrame*>(frame->first_child))) return true;
+    }
+    return false;
 }
 
 bool ScissorReach::MeetsArea(const FieldViewArea& area) const {

@@ -13,7 +13,9 @@
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 
+class D3DObject;
 struct FieldViewArea;
+struct ObjectFrame;
 
 class ScissorReach {
 public:
@@ -26,6 +28,11 @@ public:
     // view and projection onto the viewport. Other layouts may always show.
     bool MayShow(std::uint32_t fvf, const void* vertices, std::uint32_t count,
                  std::uint32_t stride) const;
+    // The meshes of `object`, each placed by its frame's combined matrix (as
+    // drawing the object places them) rather than the device's world: false
+    // only when every mesh's box lies wholly outside. A skinned mesh, whose
+    // bones move its vertices, may always show.
+    bool MayShow(const D3DObject& object) const;
 
 private:
     // Whether the pixels from (left, top) to (right, bottom), a pixel wider
@@ -33,9 +40,12 @@ private:
     bool Meets(float left, float top, float right, float bottom) const;
     // The same for an area in shares of the viewport.
     bool MeetsArea(const FieldViewArea& area) const;
+    // Whether a mesh of `frame`, its siblings or their children may show.
+    bool AnyFrameMayShow(const ObjectFrame* frame) const;
 
     bool active_ = false;
     gpu::Rect scissor_;
     gpu::Viewport viewport_;
+    gpu::Matrix view_projection_;
     gpu::Matrix world_view_projection_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/engine/scissor_reach.h"
 #include "effect/engine/sound_effect.h"
 #include "effect/hits/ball_bursts.h"
 #include "effect/toolkit/effect_model.h"
@@ -153,10 +154,11 @@ bool CCrush::Draw() {
 
     mesh->SetAnimation(0, 0);
     mesh->Update(animating != 0 ? animationTime : 0);
+    const bool shows = ScissorReach().MayShow(*mesh);
 
     if (t < T + kFadeStart) {
         SetMeshAlpha(255);
-        mesh->Render();
+        if (shows) mesh->Render();
         return true;
     }
     const double fade = std::clamp(1 - 2 * (t - (T + kFadeStart)), 0.0, 1.0);
@@ -167,7 +169,7 @@ bool CCrush::Draw() {
     states.render(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
     states.render(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     states.render(gpu::kRsZWriteEnable, 0);
-    mesh->Render();
+    if (shows) mesh->Render();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "effect/engine/sound_effect.h"
 #include "effect/thunder_shots/shot_impacts.h"
 #include "effect/toolkit/arrow_spawners.h"
@@ -246,7 +247,7 @@ bool CArrow::Draw() {
         model->Update(0);
         UpdateFrameMatrices(model->frame_root, world);
         device_guard::RenderStateGuard<gpu::kRsLighting> lighting(0);
-        model->Render();
+        if (ScissorReach().MayShow(*model)) model->Render();
     }
     if (glow) {
         const gpu::Vector3 at = gpu::Vec3TransformCoord({0, 0, 0}, world);

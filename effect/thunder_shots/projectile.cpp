@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/scissor_reach.h"
 #include "effect/engine/sound_effect.h"
 #include "effect/toolkit/arrow_spawners.h"
 #include "effect/toolkit/explosion.h"
@@ -165,7 +166,7 @@ bool CProjectile::Draw() {
         UpdateFrameMatrices(mesh->frame_root, world);
         vessik::graphic::state_stack_t states;
         states.render(gpu::kRsLighting, 0);
-        mesh->Render();
+        if (ScissorReach().MayShow(*mesh)) mesh->Render();
     }
     if (glow) {
         const gpu::Vector3 at = gpu::Vec3TransformCoord({0, 0, 0}, world);

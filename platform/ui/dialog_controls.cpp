@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/ui/tab_page_area.h"
 #include "platform/win/code_page.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
@@ -202,7 +203,31 @@ LResult RangeMessage(Hwnd control, Uint message, WParam wparam, LParam lparam) {
     return result;
 }
 
+// The room a tab control's frame and strip of labels take from each side of
+// its rectangle: as the window system's view measures its notebook, or
+// without the view the strip of labels and the line under it as the
+// toolkit's default theme draws them at 9 points.
+Rect TabPageInsets(Hwnd tab) {
+    Rect insets{2, 38, 2, 2};
+    MeasureToolkitTabInsets(tab, &insets);
+    return insets;
+}
+
+LResult AdjustTabRect(Hwnd tab, WParam to_window, LParam lparam) {
+    auto* rect = reinterpret_cast<Rect*>(lparam);
+    if (rect == nullptr) return 0;
+    const Rect insets = TabPageInsets(tab);
+    const int sign = to_window != 0 ? -1 : 1;
+    rect->left += sign * insets.left;
+    rect->top += sign * insets.top;
+    rect->right -= sign * insets.right;
+    rect->bottom -= sign * insets.bottom;
+    return 0;
+}
+
 LResult TabMessage(Hwnd tab, Uint message, WParam wparam, LParam lparam) {
+    // Measuring may build toolkit widgets: outside the record's update.
+    if (message == kTcmAdjustRect) return AdjustTabRect(tab, wparam, lparam);
     LResult result = -1;
     UpdateWindowRecord(tab, [&](WindowRecord& r) {
         const auto count = static_cast<int>(r.items.size());

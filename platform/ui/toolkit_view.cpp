@@ -20,6 +20,7 @@
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_box_dialog.h"
+#include "platform/ui/tab_page_area.h"
 #include "platform/ui/toolkit_menu_bar.h"
 #include "platform/ui/toolkit_text.h"
 #include "platform/ui/toolkit_web_view.h"
@@ -1061,6 +1062,43 @@ bool MeasureToolkitText(const std::string& text, int point_size, int wrap_width,
     gtk_widget_destroy(area);
     g_object_unref(area);
     return true;
+}
+
+bool MeasureToolkitTabInsets(Hwnd tab, Rect* insets) {
+    if (g_view == nullptr) return false;
+    const WindowRecord record = RecordOf(tab);
+    const int width = record.rect.right - record.rect.left;
+    const int height = record.rect.bottom - record.rect.top;
+    if (record.kind != ControlKind::kTab || width <= 0 || height <= 0) return false;
+    // A notebook with the control's labels (one when it has none yet, the
+    // strip's height being that of its tallest label) in an area styled as
+    // its dialog's, laid out at the control's size without being shown.
+    GtkWidget* area = gtk_fixed_new();
+    g_object_ref_sink(area);
+    StyleDialogArea(area, RecordOf(GetParent(tab)).id);
+    GtkWidget* notebook = gtk_notebook_new();
+    gtk_container_add(GTK_CONTAINER(area), notebook);
+    std::vector<std::wstring> labels = record.items;
+    if (labels.empty()) labels.emplace_back(L"\u30BF\u30D6");
+    for (const std::wstring& label : labels)
+        gtk_notebook_append_page(GTK_NOTEBOOK(notebook), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
+                                 gtk_label_new(Utf8(label).c_str()));
+    gtk_widget_show_all(area);
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(area, &minimum, nullptr);
+    gtk_widget_get_preferred_size(notebook, &minimum, nullptr);
+    GtkAllocation whole{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
+    gtk_widget_size_allocate(notebook, &whole);
+    GtkAllocation page;
+    gtk_widget_get_allocation(gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 0), &page);
+    const bool laid_out = page.width > 1 && page.height > 1;
+    if (laid_out)
+        *insets = {page.x - whole.x, page.y - whole.y,
+                   whole.x + whole.width - (page.x + page.width),
+                   whole.y + whole.height - (page.y + page.height)};
+    gtk_widget_destroy(area);
+    g_object_unref(area);
+    return laid_out;
 }
 
 std::vector<std::string> ToolkitWindowTitlesForTesting() {

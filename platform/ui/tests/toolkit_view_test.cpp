@@ -17,6 +17,7 @@
 #include "platform/ui/dialog_input.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/tab_page_area.h"
 #include "platform/ui/web_view.h"
 #include "platform/win/message_queue.h"
 #include "tests/support/temp_home.h"
@@ -111,6 +112,37 @@ const win::DialogTemplate kWebBox = {
                  {win::ControlKind::kPushButton, 1, "OK", {8, 104, 60, 118}, win::kWsVisible}},
 };
 
+// A tab control with two labels over most of a box, in a small and a large
+// font.
+constexpr int kSmallTabTemplate = 9302;
+constexpr int kLargeTabTemplate = 9303;
+constexpr int kTabControl = 30;
+
+win::DialogTemplate TabBox(int id, int point_size) {
+    return {
+        .id = id,
+        .caption = "tabs",
+        .style = win::kWsPopup | win::kWsCaption | win::kWsSysMenu,
+        .point_size = point_size,
+        .width = 240,
+        .height = 180,
+        .controls = {{win::ControlKind::kTab, kTabControl, "", {6, 6, 234, 150}, win::kWsVisible},
+                     {win::ControlKind::kPushButton, 1, "OK", {8, 156, 60, 174}, win::kWsVisible}}};
+}
+const win::DialogTemplate kSmallTabBox = TabBox(kSmallTabTemplate, 8);
+const win::DialogTemplate kLargeTabBox = TabBox(kLargeTabTemplate, 16);
+
+win::IntPtr LabelTabsAndEndOnButton(win::Hwnd dialog, win::Uint message, win::WParam wparam,
+                                    win::LParam lparam) {
+    if (message == win::kWmInitDialog) {
+        for (const char* label : {"first", "second"})
+            win::SendDlgItemMessageA(dialog, kTabControl, win::kTcmInsertItemA, 9,
+                                     reinterpret_cast<win::LParam>(label));
+        return 1;
+    }
+    return EndOnButton(dialog, message, wparam, lparam);
+}
+
 // The addresses of the pages the web view reported as failed.
 std::vector<std::string> g_failed_pages;
 
@@ -147,6 +179,8 @@ protected:
         win::SetEventSource(steps_);
         win::RegisterDialogTemplate(&kBox);
         win::RegisterDialogTemplate(&kWebBox);
+        win::RegisterDialogTemplate(&kSmallTabBox);
+        win::RegisterDialogTemplate(&kLargeTabBox);
         ASSERT_TRUE(win::StartToolkitView());
     }
     void TearDown() override {
@@ -217,6 +251,52 @@ TEST_F(ToolkitViewTest, ABalloonShowsAfterItsDelayAndHidesAfterItsTime) {
     EXPECT_EQ(win::DialogBoxParamA(win::GetModuleHandle(), kTemplate, nullptr, &EndOnButton, 0),
               41);
     EXPECT_FALSE(win::IsWindow(tip)) << "the balloon goes with its owner";
+}
+
+// The area a tab control says its pages take is the one the toolkit shows
+// them in, whatever its font makes of the strip of labels; the answer turns
+// back into the control's rectangle.
+TEST_F(ToolkitViewTest, ATabControlAnswersThePageAreaItShows) {
+    for (const int id : {kSmallTabTemplate, kLargeTabTemplate}) {
+        SCOPED_TRACE(id);
+        win::Rect shown, place, said, back;
+        win::Rect rect;
+        steps_->steps = {
+            Until(
+                [&] {
+                    win::Hwnd dialog = nullptr;
+                    for (win::Hwnd window : win::ModelWindows())
+                        if (win::IsDialog(window) && win::ToolkitWindowMappedForTesting(window))
+                            dialog = window;
+                    if (dialog == nullptr) return false;
+                    const win::Hwnd tab = win::GetDlgItem(dialog, kTabControl);
+                    if (!win::ToolkitTabPageAreaForTesting(tab, &shown) ||
+                        !win::ToolkitControlPlaceForTesting(tab, &place))
+                        return false;
+                    rect = said = win::RecordOf(tab).rect;
+                    win::SendMessage(tab, win::kTcmAdjustRect, 0,
+                                     reinterpret_cast<win::LParam>(&said));
+                    back = said;
+                    win::SendMessage(tab, win::kTcmAdjustRect, 1,
+                                     reinterpret_cast<win::LParam>(&back));
+                    return win::ToolkitClickForTesting(win::GetDlgItem(dialog, 1));
+                },
+                "the tabs"),
+        };
+        EXPECT_EQ(
+            win::DialogBoxParamA(win::GetModuleHandle(), id, nullptr, &LabelTabsAndEndOnButton, 0),
+            41);
+        // The shown area, measured from the control's own place.
+        EXPECT_EQ(said.left - rect.left, shown.left - place.left);
+        EXPECT_EQ(said.top - rect.top, shown.top - place.top);
+        EXPECT_EQ(rect.right - said.right, place.right - shown.right);
+        EXPECT_EQ(rect.bottom - said.bottom, place.bottom - shown.bottom);
+        EXPECT_GT(said.top - rect.top, said.left - rect.left) << "the strip lies on top";
+        EXPECT_EQ(back.left, rect.left);
+        EXPECT_EQ(back.top, rect.top);
+        EXPECT_EQ(back.right, rect.right);
+        EXPECT_EQ(back.bottom, rect.bottom);
+    }
 }
 
 TEST_F(ToolkitViewTest, AListViewShowsItsRowsUnderItsColumns) {
