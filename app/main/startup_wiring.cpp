@@ -103,6 +103,7 @@
 #include "interface/actors/interface_reset.h"
 #include "interface/boxes/message_boxes.h"
 #include "interface/boxes/operation_guide.h"
+#include "interface/commands/scene_music.h"
 #include "platform/gpu/device.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
@@ -114,6 +115,7 @@
 #include "platform/win/local_alloc.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/system_window.h"
+#include "scenario/messages/music_functions.h"
 #include "scenario/messages/page_functions.h"
 #include "scenario/player/message_box.h"
 #include "scenario/player/scenario_host.h"
@@ -129,6 +131,7 @@
 #include "script/lua_script.h"
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
+#include "script/script_variables.h"
 #include "ui/frame_menu.h"
 #include "ui/widgets.h"
 #include "vlib/file_access.h"
@@ -504,6 +507,18 @@ public:
     }
 };
 
+// The battle's presentation reaches the scenario's music: the number the
+// script variable "MusicNo" keeps, and the music functions the scripts call.
+class scenario_music_t final : public vessik::Interface::scene_music_i {
+public:
+    std::int32_t playing() override { return GetScriptVar("MusicNo"); }
+    void play(std::int32_t number, std::int32_t mode, std::int32_t volume) override {
+        _playmusic(number, mode, volume);
+    }
+    void stop() override { _stopmusic(); }
+    void fade(std::int32_t volume, double seconds) override { _volume(volume, seconds); }
+};
+
 // The scene drawing steps the screen interface's operation guides once a
 // frame: each fades on and draws, and the finished ones leave the list.
 class interface_items_t final : public scenario::interface_items_i {
@@ -664,6 +679,9 @@ void WireProgram(std::chrono::steady_clock::time_point process_start) {
     scenario::set_slot_menus(&toplevel_services);
     static interface_items_t interface_items;
     scenario::set_interface_items(&interface_items);
+    // The battle fades, stops and brings back the floor's music.
+    static scenario_music_t scenario_music;
+    vessik::Interface::set_scene_music(&scenario_music);
     script_hooks::set_battle_script_api(&battle_functions());
     set_startup_steps(&program_steps_instance);
     set_data_save_writer(&vessik::data::data_store_save_writer());

@@ -1,6 +1,7 @@
-// The marker orders between actions and the marker sub-orders of a skill
-// action: which units are marked, the marker-blind flag, the marker mode
-// with the floor map it opens, and markers hidden while an object lives.
+// The marker orders between actions and the marker, radar and scope
+// sub-orders of a skill action: which units are marked, the marker-blind
+// flag, the marker mode with the floor map it opens, markers hidden while an
+// object lives, cells marked on the radar and the scope over a unit.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "battle/acts/act_orders.h"
 #include "battle/acts/act_suborders.h"
 #include "battle/acts/order_attach.h"
+#include "battle/acts/scope_commands.h"
 #include "interface/commands/implement.h"
 
 namespace vessik::battle::act {
@@ -95,6 +97,14 @@ void update_marker_t::play(Interface::interface_t& ui, timing_pair_t& pair, cons
 
 void update_detect_so::play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) {
     attach_marker_mode(ui, at(pair, just_below(times.hit_end)), mode);
+}
+
+void scope_so::play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) {
+    at(pair, times.after_hit)->push(scope_command(ui, unit, watched, on));
+}
+
+void touch_ladar_so::play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) {
+    at(pair, just_below(times.follow))->push(touch_radar_command(ui, cells));
 }
 
 void hide_marker_t::play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) {

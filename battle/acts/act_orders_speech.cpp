@@ -9,6 +9,7 @@
 #include "battle/acts/motion_commands.h"
 #include "battle/acts/order_attach.h"
 #include "interface/commands/implement.h"
+#include "interface/commands/scene_music.h"
 
 namespace vessik::battle::act {
 namespace {
@@ -88,10 +89,10 @@ driver::node_ptr show_dark_t::body(Interface::interface_t& ui, const body_after_
     return same_place(after);
 }
 
-driver::node_ptr restore_the_world_t::body(Interface::interface_t&, const body_after_t& after) {
-    // The battle reaches no music player yet (the scenario's music lies
-    // above it and offers it no seam): the music after a time stop is not
-    // brought back.
+driver::node_ptr restore_the_world_t::body(Interface::interface_t& ui, const body_after_t& after) {
+    // The floor's music comes back after the time stop silenced it.
+    attach(after, Interface::music_command(
+                      ui, static_cast<std::int32_t>(Interface::music_mode_t::restore)));
     return same_place(after);
 }
 

@@ -194,11 +194,6 @@ public:
     hides_so() : hides_so<0>(N) {}
 };
 
-// A sub-order whose presentation the screen interface cannot show yet: it
-// attaches nothing.
-#define SOLVENK_ACT_SUBORDER_PLAY \
-    void play(Interface::interface_t&, timing_pair_t&, const times_t&) override {}
-
 // --- Actor sub-orders ---
 
 class dead_to_hide_like_so : public suborder_t {
@@ -354,7 +349,7 @@ public:
 
 class scope_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     gameid::UNIT_ID unit = 0;
     std::weak_ptr<void> watched;
     bool on = false;
@@ -399,7 +394,7 @@ public:
 
 class touch_ladar_so : public suborder_t {
 public:
-    SOLVENK_ACT_SUBORDER_PLAY
+    void play(Interface::interface_t& ui, timing_pair_t& pair, const times_t& times) override;
     std::vector<stratum::grid_no> cells;  // -1 = none
 };
 
@@ -591,7 +586,5 @@ public:
     std::shared_ptr<void> payload;  // released at the hit end
     std::unique_ptr<combine_result_t> result;
 };
-
-#undef SOLVENK_ACT_SUBORDER_PLAY
 
 }  // namespace vessik::battle::act

@@ -13,6 +13,7 @@
 #include "battle/acts/motion_commands.h"
 #include "interface/aura/effect_presentation.h"
 #include "interface/commands/command_nodes.h"
+#include "interface/commands/scene_music.h"
 #include "vlib/doc_format.h"
 #include "vlib/doc_leaf.h"
 #include "vlib/doc_reader.h"
@@ -413,10 +414,15 @@ void singly_t::push(const wait_pair& waits, act_builder_t& builder, action_t& ac
         builder.ui->singly(number, action.user.cell, action.user.id, action.user.cell));
 }
 
-// The floor music is not reachable from the screen interface yet: the
-// fade and the stop are not pushed.
-void resume_music_t::push(const wait_pair&, act_builder_t&, action_t&, double, times_t&,
-                          const motion_t&, bool) {}
+// Mode 1 remembers the floor's music and fades it out, mode 2 stops it;
+// the order that restores the world plays it again.
+void resume_music_t::push(const wait_pair& waits, act_builder_t& builder, action_t&, double,
+                          times_t&, const motion_t&, bool) {
+    using Interface::music_mode_t;
+    if (mode != 1 && mode != 2) return;
+    const music_mode_t music = mode == 1 ? music_mode_t::remember_and_fade : music_mode_t::stop;
+    waits.second->push(Interface::music_command(*builder.ui, static_cast<std::int32_t>(music)));
+}
 
 void preload_t::push(const wait_pair& waits, act_builder_t& builder, action_t& action, double,
                      times_t&, const motion_t&, bool) {

@@ -1,10 +1,13 @@
-// The screen interface's scope command that the visibility orders attach:
-// the scope over a unit while an object lives.
+// The screen interface's commands of the scope and the radar that the
+// visibility orders and sub-orders attach: the scope over a unit while an
+// object lives, and cells marked on the floor's radar map.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/driver.h"
+#include "dungeon/grid.h"
 #include "interface/game_id.h"
 
 namespace vessik::Interface {
@@ -18,5 +21,10 @@ namespace vessik::battle::act {
 // has no actor as it runs.
 driver::node_ptr scope_command(Interface::interface_t& ui, gameid::UNIT_ID unit,
                                std::weak_ptr<void> watched, bool instant);
+
+// Marks the cells (-1 skipped) as stepped on the floor's radar map, a
+// moment command.
+driver::node_ptr touch_radar_command(Interface::interface_t& ui,
+                                     std::vector<stratum::grid_no> cells);
 
 }  // namespace vessik::battle::act

@@ -10,6 +10,7 @@
 #include "battle/acts/act_builder.h"
 #include "battle/driver/driver_clock.h"
 #include "battle/driver/end_of_move.h"
+#include "battle/io/skill_uses.h"
 #include "battle/logic/player_upkeep.h"
 #include "battle/logic/queued_uses.h"
 #include "battle/logic/skill_use.h"
@@ -187,19 +188,20 @@ void run_follow_ups(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
     finish_turn(driver, &state, acts, kCommandUse);
 }
 
+void start_targeted_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                        bool /*controller_flag*/, const inputter::state_t& state,
+                        use_context_t& use) {
+    perform_use(driver, user, state, use);
+}
+
 bool use_skill_shortcut(main_t& driver, const inputter::state_t& state, std::int32_t skill_id) {
     driver.menu_hold = false;
     const info::skillinf_t skill = info::skillinf_by_id(skill_id);
-    const auto player = active_player(driver.system());
-    // Least check of the battle's item and status interface: a skill the
-    // player may use now is one it can act for at all; its seals and costs
-    // come with that interface.
-    if (!skill || !player || !player->can_act()) {
+    if (!io_ops::can_use_skill(driver.system(), skill)) {
         PlaySoundByName("se003", 1.0f, 0.0f);
         return false;
     }
-    use_context_t use(skill, 0, 0, {}, false);
-    perform_use(driver, player, state, use);
+    io_ops::use_skill_or_attack(driver.system(), driver, skill, state);
     driver.command_executed = true;
     return true;
 }

@@ -20,9 +20,10 @@ class unit_t;
 
 // A decided command: kind 1 a step, 2 a stay, 3 the basic attack; the
 // argument is a direction 0..7 clockwise from north, 8 none.
+inline constexpr std::int32_t kNoCommandDirection = 8;
 struct command_record_t {
     std::int32_t kind = 0;
-    std::int32_t argument = 8;
+    std::int32_t argument = kNoCommandDirection;
 };
 
 // The texts of a step the player may not take: any reason, and the
@@ -49,9 +50,16 @@ void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
 // once but the last, which is `user`'s turn. The queue is always emptied.
 void run_follow_ups(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
                     const inputter::state_t& state);
-// The active player's use of skill `skill_id` chosen by its shortcut.
-// False, with "se003", for an id the skill table lacks or a skill that
-// cannot be used now.
+// A use whose target the player is to pick on the floor, with the player
+// controller's option flag read by the caller. Least body: the driver has
+// no target choice on the floor yet, so the use goes to perform_use and
+// takes the target its own area finds; the flag is not used until then.
+void start_targeted_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
+                        bool controller_flag, const inputter::state_t& state, use_context_t& use);
+// The active player's use of skill `skill_id` chosen by its shortcut, as
+// the menus use a skill (the basic attack goes to the attack). False, with
+// "se003", without a player, for an id the skill table lacks or a skill
+// that cannot be used now.
 bool use_skill_shortcut(main_t& driver, const inputter::state_t& state, std::int32_t skill_id);
 
 // A facing request: the direction, and whether the facing target ends.

@@ -21,7 +21,7 @@
 #include "data/rules/game_mode.h"
 #include "data/rules/valet_views.h"
 #include "data/save/data_store.h"
-#include "interface/actors/unit_figure.h"
+#include "interface/commands/unit_figure.h"
 #include "platform/win/byte_order.h"
 
 namespace vessik::camp {

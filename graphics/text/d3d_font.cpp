@@ -1,6 +1,7 @@
 #include "graphics/text/d3d_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -361,7 +362,7 @@ int D3DFont::CachedCell(std::uint32_t code) {
     }
     D3DTexture* target = s.cache_copy ? s.cache_copy : s.cache;
     if (!WriteGlyphAlpha(target, s.format, s.cells.cell(index).rect, image)) return -1;
-    if (s.cache_copy) s.dirty = true;
+    if (s.cache_copy) s.dirty_cells.push_back(s.cells.cell(index).rect);
     s.cells.Store(index, code, image.advance);
     return index;
 }
@@ -394,9 +395,18 @@ std::size_t D3DFont::RenderRound(const std::vector<PlacedGlyph>& glyphs, std::si
 
 gpu::Hresult D3DFont::UploadCache() {
     SSharedObject& s = *shared;
-    if (!s.dirty || !s.cache_copy) return gpu::kOk;
-    s.dirty = false;
-    return Device()->UpdateTexture(s.cache_copy->texture.Get(), s.cache->texture.Get());
+    if (s.dirty_cells.empty() || !s.cache_copy) return gpu::kOk;
+    auto* source = static_cast<gpu::Texture*>(s.cache_copy->texture.Get());
+    auto* target = static_cast<gpu::Texture*>(s.cache->texture.Get());
+    gpu::Hresult hr = gpu::kOk;
+    for (const ScreenRect& cell : s.dirty_cells) {
+        const gpu::Rect rect{cell.left, cell.top, cell.right, cell.bottom};
+        const std::array<std::int32_t, 2> at{cell.left, cell.top};
+        hr = Device()->UpdateSurface(source->level(0), &rect, target->level(0), &at);
+        if (gpu::Failed(hr)) break;
+    }
+    s.dirty_cells.clear();
+    return hr;
 }
 
 namespace {
@@ -623,7 +633,7 @@ void D3DFont::RestoreAll(int phase, int success, void*) {
         }
         if (s->cache_copy && s->cache) {
             Device()->UpdateTexture(s->cache_copy->texture.Get(), s->cache->texture.Get());
-            s->dirty = false;
+            s->dirty_cells.clear();
         }
     }
 }

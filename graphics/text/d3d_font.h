@@ -26,7 +26,8 @@ public:
         gpu::Format atlas_format = gpu::kFmtUnknown;
         D3DTexture* cache_copy = nullptr;  // system-memory copy, may be null
         D3DTexture* cache = nullptr;       // the drawing texture
-        bool dirty = false;
+        // Cells written into the system-memory copy since the last upload.
+        std::vector<ScreenRect> dirty_cells;
         FontDescription description;
         std::int32_t largest_height = 0;
         std::uint32_t texture_size = 0;
@@ -78,6 +79,9 @@ private:
     // round by round.
     std::size_t RenderRound(const std::vector<PlacedGlyph>& glyphs, std::size_t first,
                             std::vector<int>& cell_of);
+    // Copies only the cells rendered since the last upload to the drawing
+    // texture, so a draw with a few new characters does not convert the
+    // whole cache texture.
     gpu::Hresult UploadCache();
 };
 

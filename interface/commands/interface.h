@@ -118,8 +118,8 @@ enum class command_kind_t : std::uint8_t {
                     // finishes at once: no source has a position yet
     pop_any,        // ints: the id popped up; reals: the cell x, y
     pop_any_at,     // ints: the variant; reals: the cell x, y
-    log,            // text: the line, shown in both standard log targets; ints: the
-                    // style pair, when given
+    log,            // text: the line, shown in both standard log targets; ints: its
+                    // log stamp, low word then high word (none: sorts first)
     // The battle camera.
     camera_stop,    //
     look_at,        // reals: target x, y, z; actor: the unit id or 0; seconds

@@ -74,6 +74,15 @@ const stratum::implement_t* floor_layout(const stratum::layout_holder_t* holder)
 
 }  // namespace
 
+void touch_radar(const stratum::layout_holder_t* floor, std::span<const stratum::grid_no> cells) {
+    if (floor == nullptr || floor->layout() == nullptr) return;
+    std::vector<stratum::grid_no> touched;
+    touched.reserve(cells.size());
+    for (const stratum::grid_no cell : cells)
+        if (cell != -1) touched.push_back(cell);
+    floor->marks_view().visit_cells(touched);
+}
+
 const radar_marker_style& marker_style(int kind) {
     return kStyles[kind];
 }

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/node.h"
+#include "dungeon/grid.h"
 #include "graphics/device/file_texture.h"
 #include "platform/gpu/math.h"
 
@@ -48,6 +50,11 @@ struct radar_marker_style {
 inline constexpr std::int32_t kUnlimitedPings = 0x7fffffff;
 // The style of a marker kind 0 to 13.
 const radar_marker_style& marker_style(int kind);
+
+// Marks the cells (x + y x floor width) as stepped on the floor's map and
+// redraws its open map, which the radar shows; -1 entries are skipped.
+// Nothing without a floor layout.
+void touch_radar(const stratum::layout_holder_t* floor, std::span<const stratum::grid_no> cells);
 
 class radar_t final : public draw::node_t, public advancer::node_t {
 public:

@@ -11,8 +11,10 @@
 #include "core/scene_core.h"
 #include "data/records/actor_record.h"
 #include "data/rules/config.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "graphics/sprites/sprite_player.h"
 #include "interface/actors/actor_table.h"
+#include "interface/shapes/model_shape.h"
 
 namespace vessik::Interface {
 namespace {
@@ -84,9 +86,12 @@ std::shared_ptr<sprite_shape_t> make_sprite_shape(core::core_t& core, const acto
     return shape;
 }
 
-std::shared_ptr<shape_t> make_shape(core::core_t& core, core::has_3d_t*, const actorinf_t& record) {
+std::shared_ptr<shape_t> make_shape(core::core_t& core, core::has_3d_t* host,
+                                    const actorinf_t& record) {
     if (record.kind_letter() == 'S') return make_sprite_shape(core, record, kFigureShapeDrawOrder);
-    return nullptr;
+    if (record.kind_letter() != 'M') return nullptr;
+    auto* scene = dynamic_cast<core::scene_3d_t*>(host);
+    return scene != nullptr ? make_model_shape(*scene, record) : nullptr;
 }
 
 shape_ex::shape_ex(std::shared_ptr<shape_t> inner, float base_scale)
@@ -154,8 +159,14 @@ std::shared_ptr<puppet_ex> make_puppet_ex(core::core_t& core, const actorinf_t& 
                                           float y, float scale, std::shared_ptr<shape_t> shape,
                                           double alpha) {
     auto puppet = std::make_shared<puppet_ex>(x, y, scale, std::move(shape), alpha);
-    if ((record.flags() & kFloatingFlag) != 0) ptr_container::push_weak(core.advancers(), puppet);
+    register_floating(core, record, puppet);
     return puppet;
+}
+
+void register_floating(core::core_t& core, const actorinf_t& record,
+                       const std::shared_ptr<puppet_ex>& puppet) {
+    if ((record.flags() & kFloatingFlag) != 0)
+        ptr_container::push_weak(core.advancers(), std::shared_ptr<advancer::node_t>(puppet));
 }
 
 }  // namespace vessik::Interface

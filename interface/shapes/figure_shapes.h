@@ -63,10 +63,8 @@ std::uint8_t shape_alpha_byte(double alpha);
 std::shared_ptr<sprite_shape_t> make_sprite_shape(core::core_t& core, const actorinf_t& record,
                                                   int draw_order);
 // The record's figure shape in screen pixels: a sprite shape for an 'S'
-// record, in the core's draw list. Empty for any other kind.
-//
-// Not complete: the model shape that renders an 'M' record's model standing
-// at a screen point is not built, so an 'M' record gives no shape.
+// record, in the core's draw list; a model shape for an 'M' record, in the
+// 3-D host's render list (none without a host). Empty for any other kind.
 std::shared_ptr<shape_t> make_shape(core::core_t& core, core::has_3d_t* host,
                                     const actorinf_t& record);
 
@@ -130,5 +128,8 @@ private:
 std::shared_ptr<puppet_ex> make_puppet_ex(core::core_t& core, const actorinf_t& record, float x,
                                           float y, float scale, std::shared_ptr<shape_t> shape,
                                           double alpha);
+// Adds the figure to the core's advancer list when the record floats.
+void register_floating(core::core_t& core, const actorinf_t& record,
+                       const std::shared_ptr<puppet_ex>& puppet);
 
 }  // namespace vessik::Interface

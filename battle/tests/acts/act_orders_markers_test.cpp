@@ -1,5 +1,6 @@
 // The marker orders and sub-orders: what a refresh attaches, and the waits
-// of an action's moments that the marker sub-orders hang on.
+// of an action's moments that the marker, radar and scope sub-orders hang
+// on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +132,26 @@ TEST_F(MarkerOrdersTest, AMarkerUpdateRefreshesAtTheHitEndOrAfterTheMotion) {
         ASSERT_EQ(Of(command_kind_t::wait).size(), 1u);
         EXPECT_EQ(Of(command_kind_t::wait)[0]->seconds, 0.0);
     }
+}
+
+TEST_F(MarkerOrdersTest, TheScopeComesAfterTheHitAndTheRadarJustBeforeTheFollowUp) {
+    act::times_t times;
+    times.hit_end = 0.3;
+    times.after_hit = 0.5;
+    times.follow = 0.8;
+    act::timing_pair_t pair = Pair();
+    auto view = std::make_shared<int>(0);
+    act::scope_so scope;
+    scope.unit = 0x20000001;
+    scope.watched = view;
+    scope.play(ui, pair, times);
+    act::touch_ladar_so touch;
+    touch.cells = {5, -1, 7};
+    touch.play(ui, pair, times);
+    // The radar's wait is its own, the double below the follow-up.
+    EXPECT_EQ(Delays(pair), (std::vector<double>{0.5, std::nextafter(0.8, 0.0)}));
+    for (const auto& [delay, wait] : pair.second.waits)
+        EXPECT_EQ(wait->successors().size(), 1u) << delay;
 }
 
 }  // namespace

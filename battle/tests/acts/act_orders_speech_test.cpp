@@ -5,6 +5,7 @@
 #include "battle/acts/act_builder.h"
 #include "battle/tests/acts/order_test_support.h"
 #include "interface/hud/cockpit.h"
+#include "interface/tests/commands/recording_music.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST_F(SpeechOrdersTest, TheScreenStatesCarryTheirSwitches) {
     ASSERT_EQ(Of(command_kind_t::darkness).size(), 1u);
     EXPECT_EQ(Of(command_kind_t::darkness)[0]->ints, (std::vector<std::int32_t>{1}));
     EXPECT_EQ(Of(command_kind_t::darkness)[0]->reals, (std::vector<double>{0.0}));
+}
+
+TEST_F(SpeechOrdersTest, RestoringTheWorldBringsBackTheRememberedMusicOrOnlyStops) {
+    interface_test::recording_music_t music;
+    vessik::data::store_music_no(0);
+    act::restore_the_world_t order;
+    EXPECT_EQ(Body(order), root);
+    EXPECT_EQ(root->successors().size(), 1u);
+    EXPECT_TRUE(music.calls.empty()) << "nothing before the chain reaches it";
+    Start();
+    Run(0.05);
+    EXPECT_EQ(music.calls, std::vector<std::string>{"stop"}) << "no music was remembered";
+
+    music.calls.clear();
+    vessik::data::store_music_no(7);
+    root = std::make_shared<driver::dummy_t>();
+    Body(order);
+    Start();
+    Run(0.05);
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"stop", "play 7 2 100"}));
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Initial enemies and enemies spawned in a battle: the race lottery, the
-// attempt limit, mutants by mode and by reservation, and the spawn limit.
+// attempt limit, mutants by mode and by reservation, the spawn limit, and
+// the mark of an enemy that holds an item.
 #include "battle/system/enemy_spawning.h"
 
 #include <gtest/gtest.h>
 
+#include "battle/acts/act_orders.h"
+#include "battle/acts/footer_status_mark.h"
 #include "battle/system/lifecycle.h"
 #include "battle/tests/floor_contents_support.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/status_mark.h"
 
 namespace {
 
@@ -156,6 +161,58 @@ TEST_F(EnemySpawningTest, ASpawnNearACellFacesIt) {
     EXPECT_LE(std::abs(area.x0 - 4) + std::abs(area.y0 - 3), 2) << "next to the wanted cell";
     EXPECT_EQ(made[0]->flags(), 0x0C00u) << "a rate of 1 always makes a mutant";
     EXPECT_TRUE(pushed_.empty()) << "spawned units come without actors";
+}
+
+// Race 601 holds an item at half its spawns: each enemy that took the
+// marking condition carries its footer as its status mark, shown by the
+// footer command after the figure's modification; the others carry none.
+TEST_F(EnemySpawningTest, AnEnemyGivenTheMarkingConditionCarriesItsFooterAsItsMark) {
+    constexpr std::int32_t kMarkingCondition = 0x24000019;
+    // The condition carries one passive that changes nothing (a first stat
+    // raised by 0), by which a unit shows that it holds the condition.
+    WriteRecords(
+        "table btPassive\nrecord\nid 601\nkind 84\namount[0] 0.5\n"
+        "record\nid 0x24000019\nkind 1\nparam[0] 1\namount[0] 0\n");
+    WriteRecords("table btCondition\nrecord\nid 0x24000019\n");
+    WriteRecords(
+        "table btFloor\n"
+        "record\nid 0x80000000\nweight[0] 600\nweight[1] 9999\nweight[2] 601\n"
+        "record\nid 1004\nweight[2] 1\nenemy_count_low 8\nenemy_count_high 8\n");
+    // The footer mark as the program registers it, for this test only.
+    struct registered_t {
+        registered_t() { battle::set_status_mark(&battle::act::footer_status_mark()); }
+        ~registered_t() { battle::set_status_mark(nullptr); }
+    } const registered;
+    battle::system_t& system = FloorAt(kWideRoom, 1004, 4);
+    ASSERT_TRUE(battle::add_initial_enemies(system, 0, kFloorCount));
+    using vessik::Interface::command_kind_t;
+    int marked = 0, plain = 0;
+    for (const auto& [id, object] : system.units) {
+        const auto enemy = std::dynamic_pointer_cast<battle::unit::enemy_unit_t>(object);
+        if (!enemy) continue;
+        SCOPED_TRACE(id);
+        std::vector<command_kind_t> kinds;
+        for (const auto& p : pushed_)
+            if (p.actor == id &&
+                (p.kind == command_kind_t::modify_actor || p.kind == command_kind_t::footer))
+                kinds.push_back(p.kind);
+        if (!enemy->has_passive_id(kMarkingCondition)) {
+            ++plain;
+            EXPECT_EQ(enemy->status_mark, nullptr);
+            EXPECT_TRUE(kinds.empty());
+            continue;
+        }
+        ++marked;
+        const auto mark =
+            std::static_pointer_cast<const battle::act::footer_value_t>(enemy->status_mark);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(std::string(mark->name.c_str()), enemy->display_name());
+        EXPECT_EQ(mark->hp, enemy->hp());
+        EXPECT_EQ(kinds, (std::vector<command_kind_t>{command_kind_t::modify_actor,
+                                                      command_kind_t::footer}));
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_GT(plain, 0);
 }
 
 }  // namespace

@@ -220,12 +220,55 @@ TEST_F(D3DFontTest, EqualDescriptionsShareOneGlyphStoreUntilTheLastFontGoes) {
 
 TEST_F(D3DFontTest, TheCacheIsSentToTheDeviceBeforeDrawingAndAfterAReset) {
     EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
-    EXPECT_FALSE(font_->shared->dirty);
+    EXPECT_TRUE(font_->shared->dirty_cells.empty());
     d3d_app->device->EndScene();
     EXPECT_EQ(d3d_app->Reset(nullptr), gpu::kOk);
-    EXPECT_FALSE(font_->shared->dirty);
+    EXPECT_TRUE(font_->shared->dirty_cells.empty());
     ASSERT_EQ(d3d_app->device->BeginScene(), gpu::kOk);
     EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
+}
+
+// A new character sends only its own cell to the drawing texture: a texel
+// changed in the copy outside that cell stays behind.
+TEST_F(D3DFontTest, ANewCharacterUploadsOnlyItsOwnCell) {
+    D3DFont::SSharedObject& s = *font_->shared;
+    ASSERT_NE(s.cache_copy, nullptr);
+    ASSERT_GE(s.cells.size(), 3u);
+    EXPECT_EQ(Draw("\x8A\xBF", 2, 2, 0xFFFFFFFF), gpu::kOk);
+    gpu::Surface& copy = *static_cast<gpu::Texture*>(s.cache_copy->texture.Get())->level(0);
+    gpu::Surface& drawing = *static_cast<gpu::Texture*>(s.cache->texture.Get())->level(0);
+    const std::size_t bytes = gpu::FindFormat(s.format)->bits / 8;
+    const auto texel = [&](gpu::Surface& surface, const ScreenRect& cell) {
+        surface.SyncToCpu();
+        return surface.pixels()[std::size_t(cell.top) * std::size_t(surface.pitch()) +
+                                std::size_t(cell.left) * bytes + bytes - 1];
+    };
+    // A mark in the last cell of the copy, which no character uses.
+    const ScreenRect unused = s.cells.cell(s.cells.size() - 1).rect;
+    const std::uint8_t before = texel(drawing, unused);
+    copy.SyncToCpu();
+    copy.pixels()[std::size_t(unused.top) * std::size_t(copy.pitch()) +
+                  std::size_t(unused.left) * bytes + bytes - 1] = std::uint8_t(before ^ 0xFF);
+    copy.MarkCpuWritten();
+
+    EXPECT_EQ(Draw("\x8A\xC0", 2, 2, 0xFFFFFFFF), gpu::kOk);
+    EXPECT_TRUE(s.dirty_cells.empty());
+    EXPECT_EQ(texel(drawing, unused), before) << "the whole copy was uploaded";
+    // The new character's cell (the first free one after the first
+    // character's) arrived whole.
+    const int cell = 1;
+    ASSERT_NE(s.cells.cell(cell).age, 0u);
+    const ScreenRect rect = s.cells.cell(cell).rect;
+    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+        const std::size_t at =
+            std::size_t(y) * std::size_t(copy.pitch()) + std::size_t(rect.left) * bytes;
+        const std::size_t row = std::size_t(rect.width()) * bytes;
+        EXPECT_TRUE(std::equal(copy.pixels().begin() + at, copy.pixels().begin() + at + row,
+                               drawing.pixels().begin() +
+                                   std::size_t(y) * std::size_t(drawing.pitch()) +
+                                   std::size_t(rect.left) * bytes))
+            << "row " << y;
+    }
 }
 
 // Devices that offer none of the alpha formats before them still get a glyph

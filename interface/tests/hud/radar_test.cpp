@@ -14,6 +14,7 @@
 #include "app/frame_hooks.h"
 #include "core/product.h"
 #include "core/random_engine.h"
+#include "dungeon/cell.h"
 #include "dungeon/grid.h"
 #include "dungeon/layout_holder.h"
 #include "graphics/device/d3d_texture.h"
@@ -267,6 +268,28 @@ TEST_F(RadarTest, NothingDrawsWhileHiddenOrSuppressed) {
     radar_->suppressed = true;
     Draw();
     EXPECT_TRUE(backend_->draws().empty());
+}
+
+TEST_F(RadarTest, TouchingMarksTheListedCellsSteppedAndSkipsNone) {
+    Floor(4, 3);
+    const auto& cells = floor_->layout()->map().cells;
+    const std::int32_t width = floor_->layout()->map().width;
+    const stratum::grid_no first = 2 + 2 * width;
+    const stratum::grid_no second = 4 + 3 * width;
+    const stratum::grid_no untouched = 3 + 2 * width;
+    for (const stratum::grid_no cell : {first, second, untouched})
+        ASSERT_EQ(cells[std::size_t(cell)].marks & stratum::kMarkStepped, 0u) << cell;
+
+    const stratum::grid_no touched[] = {-1, first, -1, second};
+    Interface::touch_radar(floor_.get(), touched);
+    EXPECT_NE(cells[std::size_t(first)].marks & stratum::kMarkStepped, 0u);
+    EXPECT_NE(cells[std::size_t(second)].marks & stratum::kMarkStepped, 0u);
+    EXPECT_EQ(cells[std::size_t(untouched)].marks & stratum::kMarkStepped, 0u);
+
+    // Only "none" entries, or no floor at all: nothing happens.
+    const stratum::grid_no none[] = {-1};
+    Interface::touch_radar(floor_.get(), none);
+    Interface::touch_radar(nullptr, touched);
 }
 
 }  // namespace

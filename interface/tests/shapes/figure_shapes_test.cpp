@@ -1,7 +1,8 @@
 // Figures flat on the screen: the alpha byte, the sprite shape's animation
 // choice and scaling, the pops' design-pixel adapter and its base scale,
 // figure pops by record kind, the screen figure's bob and load_puppet's
-// placement.
+// placement, the model shape's lean and the model figure that hides the
+// corner radar.
 #include "interface/shapes/figure_shapes.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,16 @@
 #include "app/frame_hooks.h"
 #include "core/pre_shared.h"
 #include "core/scene_core.h"
+#include "graphics/sprites/scene_3d_layer.h"
 #include "graphics/sprites/sprite_file.h"
 #include "graphics/sprites/sprite_player.h"
-#include "interface/actors/unit_figure.h"
+#include "interface/commands/implement.h"
+#include "interface/commands/interface.h"
+#include "interface/commands/unit_figure.h"
+#include "interface/hud/cockpit.h"
+#include "interface/shapes/model_shape.h"
 #include "interface/tests/actors/actor_table_fixture.h"
+#include "interface/tests/commands/scene_passes.h"
 #include "tools/sprite_writer.h"
 
 namespace {
@@ -168,7 +175,7 @@ TEST_F(FigureShapesTest, APopsFigurePlacesItsShapeInDesignPixelsWithItsBaseScale
 TEST_F(FigureShapesTest, OnlySpriteAndModelRecordsPop) {
     WriteSprite("ch007", {{"STAND_1", "p0"}});
     const vessik::stratum::point_t cell{2, 3};
-    // No record, an effect figure, and a model (whose shape is not built).
+    // No record, an effect figure, and a model without a 3-D host.
     for (const std::int32_t id : {99, 2, 4})
         EXPECT_EQ(Interface::pop_figure_at(*core_, nullptr, id, cell), nullptr) << id;
     const std::weak_ptr<Interface::pop_any_t> pop =
@@ -229,6 +236,73 @@ TEST_F(FigureShapesTest, LoadPuppetPlacesASpriteFigureByItsRecordsOffsetAndScale
     EXPECT_FLOAT_EQ(shape->sprite()->position[1], 40.0f + 1.5f * 300.0f + t * -20.0f);
     EXPECT_FLOAT_EQ(shape->sprite()->scale_x, t * 2.0f * 0.575f);
     EXPECT_EQ(shape->priority_id(), 77);
+}
+
+TEST_F(FigureShapesTest, AModelRecordGivesAModelShapeOnlyWithAHost) {
+    vessik::core::scene_3d_t host;
+    const auto model = Interface::find_actorinf(4);
+    EXPECT_EQ(Interface::make_shape(*core_, nullptr, model), nullptr);
+    const std::size_t rendered = host.nodes().size();
+    const auto shape = Interface::make_shape(*core_, &host, model);
+    const auto* model_shape = dynamic_cast<const Interface::model_shape_t*>(shape.get());
+    ASSERT_NE(model_shape, nullptr);
+    EXPECT_EQ(host.nodes().size(), rendered + 1);
+    // The record names no model file: the shape exists without its picture.
+    EXPECT_EQ(model_shape->model(), nullptr);
+    EXPECT_FLOAT_EQ(model_shape->base_scale(), 0.75f);
+    shape->set_alpha(0.0019);
+    EXPECT_EQ(model_shape->alpha(), 0);
+    shape->set_alpha(0.002);
+    EXPECT_EQ(model_shape->alpha(), 1);
+    EXPECT_NE(Interface::pop_figure_at(*core_, &host, 4, {1, 1}), nullptr);
+}
+
+TEST_F(FigureShapesTest, AModelShapeLeansBackByItsHeightOnTheFrame) {
+    vessik::core::scene_3d_t host;
+    const auto shape = Interface::make_model_shape(host, Interface::find_actorinf(4));
+    // The frame runs from y 40 to 1120.
+    struct case_t {
+        float y;
+        float degrees;
+    };
+    for (const case_t c : {case_t{40.0f, -35.0f}, {580.0f, -20.0f}, {1120.0f, -5.0f}}) {
+        shape->set_position(300.0f, c.y);
+        EXPECT_NEAR(shape->pitch(), c.degrees * std::numbers::pi_v<float> / 180.0f, 1e-5) << c.y;
+    }
+    // A frame without height counts every point as at the bottom.
+    app::content_rect() = {0, 300, 1280, 300};
+    shape->set_position(0.0f, 10.0f);
+    EXPECT_NEAR(shape->pitch(), -5.0f * std::numbers::pi_v<float> / 180.0f, 1e-5);
+}
+
+TEST_F(FigureShapesTest, AModelFigureHidesTheCornerRadarWhileItLives) {
+    vessik::core::scene_3d_t host;
+    interface_test::scene_passes_t passes;
+    Interface::services_t services = passes.services();
+    services.scene_3d = &host;
+    Interface::interface_t ui(services);
+    Interface::cockpit_t& cockpit = ui.implement().cockpit();
+
+    EXPECT_EQ(Interface::load_puppet(*core_, nullptr, &ui, 4, 0, 0, 1, 0, 1.0), nullptr)
+        << "a model needs a 3-D host";
+    struct case_t {
+        int mode;
+        int while_shown;
+    };
+    // The corner radar hides; a hidden or full-map radar stays as it is.
+    for (const case_t c : {case_t{2, 1}, {1, 1}, {3, 3}}) {
+        cockpit.radar(c.mode);
+        auto figure = Interface::load_puppet(*core_, &host, &ui, 4, 640, 360, 1, 0, 1.0);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(cockpit.radar_mode(), c.while_shown) << c.mode;
+        figure.reset();
+        EXPECT_EQ(cockpit.radar_mode(), c.mode) << c.mode;
+    }
+    // Without an interface nothing is hidden.
+    cockpit.radar(2);
+    const auto figure = Interface::load_puppet(*core_, &host, nullptr, 4, 640, 360, 1, 0, 1.0);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(cockpit.radar_mode(), 2);
 }
 
 }  // namespace
