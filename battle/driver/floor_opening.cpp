@@ -15,6 +15,12 @@ void start_floor(system_t& system) {
     if (system.setup_cell) {
         system.setup_cell.reset();
         if (const auto player = active_player(system)) {
+            Interface::interface_t& ui = system.ui();
+            // The camera takes the player's actor and moves there at once.
+            ui.push(
+                Interface::role_t::command,
+                Interface::actor_command(Interface::command_kind_t::tracked_actor, player->id()));
+            system.scene_3d().update_camera(0.0);
             advance_log_sequence();
             act::act_list_t acts;
             logic::update_view(acts, *player, logic::cell_index(*player), -1,
@@ -24,7 +30,6 @@ void start_floor(system_t& system) {
                 // The command container runs until it is empty; its chains
                 // may wait on the second container's, which runs alongside.
                 // A presentation that never ends must not hold the start.
-                Interface::interface_t& ui = system.ui();
                 int rounds = 0;
                 while (!ui.driver_a().empty()) {
                     ui.driver_a().drive(kOpeningRound);

@@ -26,6 +26,9 @@ struct focus_t {
     std::int32_t direction = -1;
     bool captured = false;
     bool inside = false;
+    // The screen position the facing handler last saw: the pointer steers
+    // the facing only when it moved since.
+    stratum::float_point_t facing_screen{kNaN, kNaN};
 };
 
 // What the pick reads of the frame and the floor: the viewport and the

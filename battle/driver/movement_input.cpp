@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "app/settings_values.h"
 #include "battle/acts/act_helpers.h"
@@ -245,11 +246,20 @@ double scan_target(const unit::player_unit_t& player, std::int32_t kind, std::in
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// Whether the pointer's screen position changed; a position not yet known
+// (NaN) on both sides is no move.
+bool moved(const stratum::float_point_t& from, const stratum::float_point_t& to) {
+    const auto differs = [](float a, float b) { return std::isnan(a) ? !std::isnan(b) : a != b; };
+    return differs(from.x, to.x) || differs(from.y, to.y);
+}
+
 }  // namespace
 
 facing_t poll_facing(main_t& driver, const inputter::state_t& state) {
     const bool turn_fired = driver.turn_request[0];
     driver.turn_request = {false, false};
+    const stratum::float_point_t last_screen =
+        std::exchange(driver.focus.facing_screen, driver.focus.screen);
     if (!driver.player_phase() || !driver.battle_running()) return {};
     if (state.available()) {
         if (driver.turn_in_place) {
@@ -272,6 +282,13 @@ facing_t poll_facing(main_t& driver, const inputter::state_t& state) {
             return {d, false};
         }
     }
+    // The pointer steers the facing once it moved, while it is in use and
+    // no target under it took the turn over.
+    const std::int32_t pointed = driver.focus.direction;
+    if (pointed != -1 && moved(last_screen, driver.focus.screen) &&
+        core::cursor_manager().pointer_in_use() && driver.hover.pointer_turn_allowed &&
+        diagonal_allowed(driver, pointed))
+        return {pointed, true};
     return {};
 }
 

@@ -2,7 +2,8 @@
 // title's "dungeon", the hero's basic attack on a cave rat beside him runs
 // through the turn logic and its act list plays on the battle's interface.
 // The hero's figure plays the strike's attack motion, the rat's model plays
-// its recoil, and the rat's HP loss pops up as a number.
+// its recoil, the rat's HP loss pops up as a number, and the main container
+// is empty again once the motions have played.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,6 +137,7 @@ TEST_F(SampleAttackTurnTest, TheHerosStrikeOnARatPlaysItsMotionRecoilAndNumber) 
         EXPECT_TRUE(attacked) << "the hero's attack motion";
         EXPECT_TRUE(recoiled) << "the rat's recoil";
         EXPECT_TRUE(popped) << "the HP loss's number";
+        EXPECT_TRUE(system->ui().driver_a().empty()) << "the turn played out in its motions' time";
         vessik::data::reset_game_data();
     });
 }

@@ -10,7 +10,12 @@
 
 #include "battle/acts/act_suborders.h"
 #include "battle/acts/hp_change_display.h"
+#include "battle/tests/act_test_support.h"
 #include "battle/tests/acts/timeline_test_support.h"
+#include "dungeon/grid.h"
+#include "effect/toolkit/popup.h"
+#include "graphics/sprites/scene_3d_layer.h"
+#include "interface/aura/presentation_tables.h"
 
 namespace {
 
@@ -140,6 +145,63 @@ TEST_F(GaugeSubordersTest, EffectSubordersWaitForTheirMomentsAndShareThem) {
     EXPECT_EQ(Moments(), (std::vector<double>{0.8, 1.0, 1.625}));
     EXPECT_EQ(Pair().second.waits[1.0]->successors().size(), 3u);
     EXPECT_EQ(flash.singly_id, 25);
+}
+
+// Effect sub-orders seen through the effect engine: a btEffect record whose
+// number is the "miss" pop-up, which the engine keeps at the point it was
+// started at.
+class EffectAimTest : public TimelineTestOn<battle_test::ActTest> {
+protected:
+    static constexpr std::int32_t kMissPopup = 40;
+    void SetUp() override {
+        TimelineTestOn<battle_test::ActTest>::SetUp();
+        vessik::Interface::unload_presentation_tables();
+        WriteRecords("table btEffect\nrecord\nid 40\neffect 700\nscale 1\n");
+        times = act::times_t(0.25, 0.5, 0.75, 1.0, 0);
+        // Started effects are drawn towards the eye; far above, that moves
+        // them up, hardly across the floor.
+        saved_view_ = vessik::render::shared_view_record();
+        vessik::render::shared_view_record().eye = {0.0f, 1000.0f, 0.0f};
+    }
+    void TearDown() override {
+        vessik::render::shared_view_record() = saved_view_;
+        vessik::Interface::unload_presentation_tables();
+        TimelineTestOn<battle_test::ActTest>::TearDown();
+    }
+    // Where the started pop-ups stand, on the floor plane (x, z).
+    static std::vector<std::pair<float, float>> PopupPoints() {
+        std::vector<std::pair<float, float>> points;
+        for (CEffect* effect : g_effects)
+            if (const auto* popup = dynamic_cast<const efEffect::CPopup*>(effect))
+                points.emplace_back(popup->position[0], popup->position[2]);
+        return points;
+    }
+
+private:
+    vessik::render::view_record_t saved_view_;
+};
+
+TEST_F(EffectAimTest, TwoEffectsAimAtTheCentresOfTheirOwnAreas) {
+    const act::rect_t areas[] = {{1, 1, 2, 2}, {5, 3, 7, 5}};
+    std::vector<std::pair<float, float>> expected;
+    for (const act::rect_t& area : areas) {
+        act::effect_so effect;
+        effect.effect = kMissPopup;
+        effect.area = area;
+        effect.play(ui, Pair(), times);
+        const auto centre =
+            vessik::stratum::grid_point_to_world(vessik::stratum::grid_rect_center(area));
+        expected.emplace_back(centre.x, centre.z);
+    }
+    Run(times.hit_end - 2 * kStep);
+    EXPECT_TRUE(PopupPoints().empty()) << "both wait for the hit's end";
+    Run(4 * kStep);
+    const auto points = PopupPoints();
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        EXPECT_NEAR(points[k].first, expected[k].first, 0.05) << k;
+        EXPECT_NEAR(points[k].second, expected[k].second, 0.05) << k;
+    }
 }
 
 }  // namespace

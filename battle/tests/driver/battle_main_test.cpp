@@ -372,6 +372,46 @@ TEST_F(BattleMainTest, TheDiagonalOnlyInputRefusesStraightDirections) {
     EXPECT_EQ(battle::poll_facing(*driver_, State()).direction, 3);
 }
 
+// The pointer steers the facing towards its ground direction once it moved,
+// while it is in use and the hover lets it turn; the diagonal-only input
+// holds straight directions back.
+TEST_F(BattleMainTest, AMovedPointerTurnsThePlayerTowardsItsDirection) {
+    vessik::testing::fake_input_t mouse;
+    vessik::core::set_input_device(&mouse);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { vessik::core::set_input_device(nullptr); });
+    Start();
+    vessik::core::reset_cursor_manager_for_testing();
+    const std::shared_ptr<void> fresh(
+        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
+    driver_->update_phase(State());
+    ASSERT_TRUE(driver_->player_phase());
+    driver_->hover.pointer_turn_allowed = true;
+    const auto point_at = [&](float x, std::int32_t direction) {
+        driver_->focus.screen = {x, 100.0f};
+        driver_->focus.direction = direction;
+        return battle::poll_facing(*driver_, State());
+    };
+
+    const battle::facing_t first = point_at(10.0f, 2);
+    EXPECT_EQ(first.direction, 2);
+    EXPECT_TRUE(first.from_pointer);
+    EXPECT_EQ(point_at(10.0f, 2).direction, -1) << "the pointer did not move";
+    EXPECT_EQ(point_at(20.0f, -1).direction, -1) << "no ground direction";
+
+    driver_->hover.pointer_turn_allowed = false;
+    EXPECT_EQ(point_at(30.0f, 3).direction, -1) << "a target under the pointer took the turn";
+    driver_->hover.pointer_turn_allowed = true;
+
+    driver_->diagonal_only = true;
+    EXPECT_EQ(point_at(40.0f, 4).direction, -1);
+    EXPECT_EQ(point_at(50.0f, 5).direction, 5);
+    driver_->diagonal_only = false;
+
+    vessik::core::cursor_manager().enter_key_mode();
+    EXPECT_EQ(point_at(60.0f, 6).direction, -1) << "keys are in use";
+}
+
 TEST_F(BattleMainTest, TheLossIsAskedOnceAndAQuietEndLeavesAtOnce) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet);
