@@ -37,7 +37,7 @@ namespace act = vessik::battle::act;
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::int32_t kStrike = 0x10000004;           // MP 3, the unit in front
 constexpr std::int32_t kMending = 0x10000021;          // MP 4, 20 HP around the user
-constexpr std::int32_t kVenomBite = 0x10000020;        // MP 2, a fixed 6 at the unit in front
+constexpr std::int32_t kVenomBite = 0x10000023;        // MP 2, a fixed 6 at the unit in front
 constexpr std::int32_t kBiteAndFollow = 0x10000060;    // MP 3, queues kVenomBite
 constexpr std::int32_t kScheduleMending = 0x10000061;  // kMending at priority 3
 

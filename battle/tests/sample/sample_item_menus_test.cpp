@@ -1,6 +1,8 @@
 // The sample's items for the menus over a battle, from the packed content:
 // the binding ring locks itself on the hero with its line and completes its
-// set of one with the set's line; the stone can be put down and dropped.
+// set of one with the set's line; the stone can be put down and dropped;
+// every placing action has its skill, and the sample's consumables fly with
+// their own skills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@ namespace battle = vessik::battle;
 namespace io_ops = vessik::battle::io_ops;
 namespace data = vessik::data;
 
+constexpr std::int32_t kHerb = 0x02000101;
 constexpr std::int32_t kStone = 0x02000102;
 constexpr std::int32_t kBindingRing = 0x02000031;
 constexpr std::int32_t kLockedText = 126;
@@ -97,6 +100,22 @@ TEST_F(SampleItemMenus, TheStoneCanBePutDownAndDropped) {
     bool sound = true;
     EXPECT_EQ(io_ops::drop_entry(*system_, *driver_, 0, sound), 2);
     EXPECT_TRUE(data::sections().items.get().items.empty());
+}
+
+TEST_F(SampleItemMenus, EveryPlacingActionHasItsSkillAndTheConsumablesFlyWithTheirOwn) {
+    // The action skills of the modes -1 (forced), 0 (throw), 1 (far throw)
+    // and 2 (put down).
+    const struct {
+        std::int32_t mode;
+        std::int32_t skill;
+    } actions[] = {{-1, 0x1000002B}, {0, 0x10000020}, {1, 0x10000029}, {2, 0x1000002A}};
+    for (const auto& action : actions)
+        EXPECT_EQ(io_ops::placing_action_skill(action.mode).id(), action.skill) << action.mode;
+    for (const std::int32_t item : {kStone, kHerb})
+        EXPECT_EQ(io_ops::throw_skill_for(*system_, item).id(), item) << std::hex << item;
+    // The ring (kind 9) would fly with a skill the sample lacks: the plain
+    // throw stands in.
+    EXPECT_EQ(io_ops::throw_skill_for(*system_, kBindingRing).id(), 0x10000030);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace logic = vessik::battle::logic;
 
 constexpr std::int32_t kCaveRat = 0x01000104;
 constexpr std::uint32_t kPlainAttack = 0x10000001;
-constexpr std::int32_t kVenomBite = 0x10000020;
+constexpr std::int32_t kVenomBite = 0x10000023;
 constexpr std::int32_t kPoison = 0x24000001;
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
