@@ -6,3 +6,5 @@ set_tests_properties(EffectTestRunTest.TheSceneStartsEveryEffectNumberWithoutALo
                      PROPERTIES COST 80)
 set_tests_properties(ProgramFramesTest.TheSampleSceneGoesOnByClicksAndAChosenAnswer
                      PROPERTIES COST 60)
+set_tests_properties(BattleBelongingsPlayTest.TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp
+                     PROPERTIES COST 160)
