@@ -52,9 +52,8 @@ class BattleBelongingsPlayTest : public solvenk::testing::CampProgramTest {
 protected:
     void EnterCave() {
         ASSERT_TRUE(OpenSampleCave(at_)) << LogText();
-        ASSERT_TRUE(RunUntil(at_, [this] { return PlayerPhase(); }))
-            << "the driver reaches the player's phase\n"
-            << LogText();
+        ASSERT_NE(RunToPlayerPhase(at_), nullptr) << "the driver reaches the player's phase\n"
+                                                  << LogText();
         Frames(at_, 5);
     }
     static bool PlayerPhase() {
