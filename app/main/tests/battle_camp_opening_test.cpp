@@ -38,15 +38,8 @@ protected:
     // player's input.
     void EnterCave() {
         ASSERT_TRUE(OpenSampleCave(at_)) << LogText();
-        ASSERT_TRUE(RunUntil(at_,
-                             [] {
-                                 const battle::system_t* system = battle::current_system();
-                                 const auto driver =
-                                     system != nullptr ? system->driver.lock() : nullptr;
-                                 return driver && driver->player_phase();
-                             }))
-            << "the driver reaches the player's phase\n"
-            << LogText();
+        ASSERT_NE(RunToPlayerPhase(at_), nullptr) << "the driver reaches the player's phase\n"
+                                                  << LogText();
         Frames(at_, 5);
     }
     static camp::facilitator_t* Facility() {

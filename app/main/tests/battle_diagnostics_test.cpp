@@ -37,15 +37,8 @@ TEST_F(BattleDiagnosticsTest, TypedWordsOpenTheMapAndDumpTheBattleToTheLog) {
     RunProgram([&] {
         double at = 20.0;
         ASSERT_TRUE(OpenSampleCave(at)) << LogText();
-        vessik::battle::system_t* system = nullptr;
-        const auto ready = [&] {
-            system = vessik::battle::current_system();
-            if (system == nullptr) return false;
-            const auto driver = system->driver.lock();
-            return driver && driver->player_phase();
-        };
-        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
-        ASSERT_TRUE(ready()) << "the driver reaches the player's phase\n" << LogText();
+        vessik::battle::system_t* system = RunToPlayerPhase(at);
+        ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
 
         Apps(false);
         RunFrameAt(at += 1.0 / 60);

@@ -42,33 +42,15 @@ protected:
     vessik::battle::system_t* EnterCave(double& at) {
         FramesAt(at, 20, 0.1);
         if (!ClickTitleButton(4)) return nullptr;
-        vessik::battle::system_t* system = nullptr;
-        const auto ready = [&] {
-            system = vessik::battle::current_system();
-            if (system == nullptr) return false;
-            const auto driver = system->driver.lock();
-            return driver && driver->player_phase();
-        };
-        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
-        return ready() ? system : nullptr;
+        return RunToPlayerPhase(at);
     }
 };
 
 TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
     RunProgram([&] {
         double at = 20.0;
-        FramesAt(at, 20, 0.1);
-        ASSERT_NE(title_process(), nullptr) << LogText();
-        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
-        vessik::battle::system_t* system = nullptr;
-        const auto ready = [&] {
-            system = vessik::battle::current_system();
-            if (system == nullptr) return false;
-            const auto driver = system->driver.lock();
-            return driver && driver->player_phase();
-        };
-        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
-        ASSERT_TRUE(ready()) << "the driver reaches the player's phase\n" << LogText();
+        vessik::battle::system_t* system = EnterCave(at);
+        ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
 
         const auto hero = vessik::battle::active_player(*system);
         ASSERT_NE(hero, nullptr);
@@ -111,17 +93,8 @@ TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
 TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAfterAStep) {
     RunProgram([&] {
         double at = 20.0;
-        FramesAt(at, 20, 0.1);
-        ASSERT_TRUE(ClickTitleButton(4)) << "the title's dungeon button";
-        vessik::battle::system_t* system = nullptr;
-        const auto ready = [&] {
-            system = vessik::battle::current_system();
-            if (system == nullptr) return false;
-            const auto driver = system->driver.lock();
-            return driver && driver->player_phase();
-        };
-        for (int frame = 0; frame < 300 && !ready(); ++frame) RunFrameAt(at += 1.0 / 30);
-        ASSERT_TRUE(ready()) << "the driver reaches the player's phase\n" << LogText();
+        vessik::battle::system_t* system = EnterCave(at);
+        ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
         EXPECT_FALSE(Logged("the opening view still runs")) << LogText();
         EXPECT_TRUE(system->ui().driver_a().empty()) << "nothing left of the opening";
 

@@ -29,6 +29,8 @@
 #include "app/main_window.h"
 #include "app/settings_values.h"
 #include "app/startup.h"
+#include "battle/driver/battle_main.h"
+#include "battle/system/system.h"
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "graphics/device/x_file_extend.h"
@@ -176,6 +178,18 @@ protected:
         if (title_process() == nullptr || !ClickTitleButton(4)) return false;
         for (int frame = 0; frame < 30; ++frame) RunFrameAt(at += 1.0 / 30);
         return true;
+    }
+    // Runs frames from clock time `at` on, ten seconds at most, until the
+    // running battle's driver waits for the player's input; that battle, or
+    // null when it did not get there.
+    vessik::battle::system_t* RunToPlayerPhase(double& at) {
+        const auto ready = [] {
+            vessik::battle::system_t* system = vessik::battle::current_system();
+            const auto driver = system != nullptr ? system->driver.lock() : nullptr;
+            return driver && driver->player_phase() ? system : nullptr;
+        };
+        for (int frame = 0; frame < 300 && ready() == nullptr; ++frame) RunFrameAt(at += 1.0 / 30);
+        return ready();
     }
     // A raw input report as the device sends it, handled at once.
     static void PostRaw(const input::RawInput& report) {

@@ -15,6 +15,7 @@
 #include "battle/driver/driver_clock.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
+#include "battle/tests/driver/driver_test_clock.h"
 #include "battle/tests/party_test_support.h"
 #include "battle/units/player_unit.h"
 #include "core/advance_info.h"
@@ -36,17 +37,14 @@ namespace {
 constexpr std::int32_t kNextFloor = static_cast<std::int32_t>(0x80000001u);
 constexpr int kAppsKey = 0x5D;
 
-double g_now = 100.0;
-double TestClock() {
-    return g_now;
-}
+using battle_test::g_now;
 
 class DiagnosticCommandsTest : public battle_test::PartyTest {
 protected:
     void SetUp() override {
         PartyTest::SetUp();
         g_now = 100.0;
-        battle::set_driver_clock_for_testing(&TestClock);
+        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
         vessik::data::reset_key_config_for_testing();
         vessik::core::set_input_device(&input_);
         diagnostics::reset_command_state_for_testing();

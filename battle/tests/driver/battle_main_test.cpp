@@ -20,6 +20,7 @@
 #include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
+#include "battle/tests/driver/driver_test_clock.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/floor_items.h"
 #include "battle/units/floor_objects.h"
@@ -41,10 +42,7 @@ namespace battle = vessik::battle;
 
 namespace {
 
-double g_now = 100.0;
-double TestClock() {
-    return g_now;
-}
+using battle_test::g_now;
 
 const std::vector<std::string> kRoom = {
     "#########", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#1111111#", "#########",
@@ -55,7 +53,7 @@ protected:
     void SetUp() override {
         FloorContentsTest::SetUp();
         g_now = 100.0;
-        battle::set_driver_clock_for_testing(&TestClock);
+        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
         vessik::data::reset_key_config_for_testing();
         WriteRecords("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n");
         info_.focus = true;

@@ -18,6 +18,7 @@
 #include "battle/system/lifecycle.h"
 #include "battle/system/save_services.h"
 #include "battle/system/system.h"
+#include "battle/tests/driver/driver_test_clock.h"
 #include "battle/tests/driver/scripted_resolver.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/player_unit.h"
@@ -32,15 +33,8 @@ namespace battle = vessik::battle;
 
 namespace {
 
-double g_now = 100.0;
-double TestClock() {
-    return g_now;
-}
-
-const std::vector<std::string> kRoom = {
-    "##########", "#11111111#", "#11111111#", "#11111111#", "#11111111#",
-    "#11111111#", "#11111111#", "#11111111#", "#11111111#", "##########",
-};
+using battle_test::g_now;
+const std::vector<std::string>& kRoom = battle_test::kOpenRoom;
 
 // Conditions: the two dormant entries that block the player (with their
 // logged lines) and the binding that has its own step notice.
@@ -85,7 +79,7 @@ protected:
     void SetUp() override {
         FloorContentsTest::SetUp();
         g_now = 100.0;
-        battle::set_driver_clock_for_testing(&TestClock);
+        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
         vessik::data::reset_key_config_for_testing();
         battle::reset_saves_for_testing();
         WriteRecords("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n");

@@ -16,6 +16,7 @@
 #include "battle/system/auto_save.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
+#include "battle/tests/driver/driver_test_clock.h"
 #include "battle/tests/floor_contents_support.h"
 #include "battle/units/player_unit.h"
 #include "core/advance_info.h"
@@ -29,15 +30,8 @@ namespace io_ops = vessik::battle::io_ops;
 
 namespace {
 
-double g_now = 100.0;
-double TestClock() {
-    return g_now;
-}
-
-const std::vector<std::string> kRoom = {
-    "##########", "#11111111#", "#11111111#", "#11111111#", "#11111111#",
-    "#11111111#", "#11111111#", "#11111111#", "#11111111#", "##########",
-};
+using battle_test::g_now;
+const std::vector<std::string>& kRoom = battle_test::kOpenRoom;
 
 constexpr std::int32_t kHero = 10;
 // A floor item's own record.
@@ -62,7 +56,7 @@ protected:
     void SetUp() override {
         FloorContentsTest::SetUp();
         g_now = 100.0;
-        battle::set_driver_clock_for_testing(&TestClock);
+        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
         battle::reset_saves_for_testing();
         WriteRecords(
             "table btUnit\nrecord\nid 10\nkind 1\nsize 1\nrecord\nid 500\nkind 3\nsize 1\n"
