@@ -252,8 +252,8 @@ bool combine_t::merge(participant_t& target, const info::unitinf_t& merged,
         shown->partner = unit.id();
         shown->face_first = unit.current_record().id();
         shown->move_value = effect.param(3);
-        shown->result = std::make_unique<act::combine_result_t>(act::combine_result_t{
-            {stratum::grid_none, stratum::grid_none}, -1, top_left(unit), unit.direction()});
+        // Merged units end nowhere: without a result record the
+        // presentation erases both actors once the merge has played.
         act->suborders.push_back(std::move(shown));
     }
     push_marker_update(*act);

@@ -2,12 +2,15 @@
 #include "battle/driver/floor_opening.h"
 
 #include "battle/acts/act_builder.h"
+#include "battle/system/floor_attributes.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/view/logic_view_entries.h"
 #include "core/log.h"
+#include "data/records/dungeon_record.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 
@@ -21,6 +24,12 @@ void start_floor(system_t& system) {
                 Interface::role_t::command,
                 Interface::actor_command(Interface::command_kind_t::tracked_actor, player->id()));
             system.scene_3d().update_camera(0.0);
+            // A restored battle marks again what it had marked, before the
+            // opening view refreshes the markers.
+            if (system.marked_units) {
+                bool reveals = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
+                ui.replace_marks(*system.marked_units, reveals);
+            }
             advance_log_sequence();
             act::act_list_t acts;
             logic::update_view(acts, *player, logic::cell_index(*player), -1,

@@ -66,11 +66,6 @@ public:
         if (system == nullptr) return;
         change_items_at_floor_start(*system);
         show_start_markers(*system);
-        // A restored battle's marked units are marked again on the screen.
-        if (system->marked_units) {
-            bool reveals = (data::dungeon_instance().get().floor_value & kRevealsMap) != 0;
-            system->ui().replace_marks(*system->marked_units, reveals);
-        }
     }
     data::equipment_engines_t& equipment_engines() override { return data::auto_roll_engines(); }
 };

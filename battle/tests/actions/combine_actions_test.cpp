@@ -119,6 +119,14 @@ TEST_F(CombineActionsTest, AMergeSumsTheWholeHitPointsIntoTheNewUnit) {
     EXPECT_EQ(merged->hp(), 42.0) << "30 + 12";
     EXPECT_EQ(At(*merged), (point_t{2, 2}));
     EXPECT_EQ(battle::unit_ai_get(*target).combine_count, -1) << "the user's combining ended";
+    // The partner's move is shown, and neither merged unit ends on a cell.
+    const act::combine_t* shown = nullptr;
+    for (const auto& suborder : act_->suborders)
+        if (auto* found = dynamic_cast<const act::combine_t*>(suborder.get())) shown = found;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->unit, partner->id());
+    EXPECT_EQ(shown->partner, target->id());
+    EXPECT_EQ(shown->result, nullptr) << "both actors are erased";
 }
 
 TEST_F(CombineActionsTest, WithoutALivingPartnerNothingCombines) {

@@ -119,8 +119,9 @@ TEST_F(SampleActionPresentation, TheKnockBackStrikePushesARatIntoAnotherWithTheC
 
 }  // namespace
 
-// The red wisp merges with the blue one: the presentation plays out and the
-// purple wisp of both is shown.
+// The red wisp merges with the blue one: the presentation plays out, the
+// two wisps that merged leave the screen and the purple wisp of both is
+// shown.
 TEST_F(SampleActionPresentation, TheWispsMergeIntoThePurpleOne) {
     solvenk::testing::ManualClock clock;
     const auto red = Enemy(kRedWisp, 2, 2, kEast, 20.0);
@@ -139,6 +140,8 @@ TEST_F(SampleActionPresentation, TheWispsMergeIntoThePurpleOne) {
     const double took = PlayOut(acts);
     EXPECT_LT(took, kPlayLimit) << "the containers empty again";
     EXPECT_TRUE(FindActor(purple->id())) << "the purple wisp is shown";
+    EXPECT_FALSE(FindActor(red->id())) << "the red wisp merged away";
+    EXPECT_FALSE(FindActor(blue->id())) << "the blue wisp merged away";
 }
 
 // The hero throws a stone at the rat in front: the stone's actor rises
