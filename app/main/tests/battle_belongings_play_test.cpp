@@ -50,12 +50,6 @@ constexpr std::int64_t kPickUp = 88;
 
 class BattleBelongingsPlayTest : public solvenk::testing::CampProgramTest {
 protected:
-    void EnterCave() {
-        ASSERT_TRUE(OpenSampleCave(at_)) << LogText();
-        ASSERT_NE(RunToPlayerPhase(at_), nullptr) << "the driver reaches the player's phase\n"
-                                                  << LogText();
-        Frames(at_, 5);
-    }
     static bool PlayerPhase() {
         const battle::system_t* system = battle::current_system();
         const auto driver = system != nullptr ? system->driver.lock() : nullptr;
@@ -127,15 +121,18 @@ protected:
         PressEnter();
         return true;
     }
-    // Escape, then the belongings from the camp's menu, then `item`'s row.
-    void OpenItem(std::int32_t item) {
+    // Escape, then the camp menu's row `code`.
+    void OpenFromCampMenu(std::int64_t code) {
         PressEscape();
         ASSERT_TRUE(RunUntil(at_, [] {
             return std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu()) !=
                    nullptr;
         })) << LogText();
-        ASSERT_TRUE(
-            ChooseWithKeys([] { return CursorCode() == camp::command_menu_t::kBelongings; }));
+        ASSERT_TRUE(ChooseWithKeys([code] { return CursorCode() == code; }));
+    }
+    // Escape, then the belongings from the camp's menu, then `item`'s row.
+    void OpenItem(std::int32_t item) {
+        OpenFromCampMenu(camp::command_menu_t::kBelongings);
         ASSERT_TRUE(RunUntil(at_,
                              [] {
                                  return dynamic_cast<camp::itemlike_menu_t*>(
@@ -158,7 +155,7 @@ protected:
 
 TEST_F(BattleBelongingsPlayTest, TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp) {
     RunProgram([&] {
-        EnterCave();
+        EnterSampleCave(at_);
         const auto hero = Unit(kHero);
         const auto rat = Unit(kCaveRat);
         ASSERT_TRUE(hero && rat);
@@ -225,13 +222,7 @@ TEST_F(BattleBelongingsPlayTest, TheBelongingsOverTheBattleUseAHerbThrowAStoneAn
                         .object);
         ASSERT_EQ(Lying(kHerb, under), 1u);
         const std::int32_t herbs_before_pick_up = Held(kHerb);
-        PressEscape();
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu()) !=
-                   nullptr;
-        })) << LogText();
-        ASSERT_TRUE(
-            ChooseWithKeys([] { return CursorCode() == camp::command_menu_t::kFloorObjects; }));
+        OpenFromCampMenu(camp::command_menu_t::kFloorObjects);
         ASSERT_TRUE(RunUntil(at_,
                              [] {
                                  return std::dynamic_pointer_cast<camp::lower_menu_t>(

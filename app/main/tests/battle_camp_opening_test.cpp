@@ -34,14 +34,6 @@ namespace camp = vessik::camp;
 
 class BattleCampOpeningTest : public solvenk::testing::CampProgramTest {
 protected:
-    // The title's "dungeon", then frames until the driver waits for the
-    // player's input.
-    void EnterCave() {
-        ASSERT_TRUE(OpenSampleCave(at_)) << LogText();
-        ASSERT_NE(RunToPlayerPhase(at_), nullptr) << "the driver reaches the player's phase\n"
-                                                  << LogText();
-        Frames(at_, 5);
-    }
     static camp::facilitator_t* Facility() {
         const camp::system_t* system = camp::running_system();
         return system != nullptr ? system->facility_raw : nullptr;
@@ -81,7 +73,7 @@ protected:
 // One run plays both openings: entering the cave is the costly part.
 TEST_F(BattleCampOpeningTest, EscapeOpensTheCampsMenuAndANumberKeyTheShortcutList) {
     RunProgram([&] {
-        EnterCave();
+        EnterSampleCave(at_);
         PressEscape();
         ASSERT_TRUE(RunUntil(at_,
                              [] {

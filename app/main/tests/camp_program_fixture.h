@@ -51,6 +51,14 @@ protected:
         PressDigit(at, key);
         Frames(at, 30);
     }
+    // The title's "dungeon", then frames until the battle's driver waits
+    // for the player's input.
+    void EnterSampleCave(double& at) {
+        ASSERT_TRUE(OpenSampleCave(at)) << LogText();
+        ASSERT_NE(RunToPlayerPhase(at), nullptr) << "the driver reaches the player's phase\n"
+                                                 << LogText();
+        Frames(at, 5);
+    }
     // Clicks the title's "camp" button and answers the choice with `key`.
     void OpenCampFromTitle(double& at, char key = '1') {
         for (int i = 0; i < 40 && title_screen() == nullptr; ++i) RunFrameAt(at += 0.1);
