@@ -24,6 +24,7 @@
 #include "data/records/master_tables.h"
 #include "data/records/text_markup.h"
 #include "data/records/text_table.h"
+#include "data/save/data_store.h"
 
 namespace vessik::battle {
 namespace {
@@ -124,6 +125,21 @@ bool can_move(const unit::unit_t& unit) {
            !unit.has_passive_id(kBoundCondition);
 }
 
+// A combination skill (0x14xxxxxx) used by player character 10 or 20 names
+// the other one as its partner when the party has at least two player
+// characters; a partner already named stays. The context keeps the partner
+// in `aux0`, the field that belongs to the use executor.
+void name_combination_partner(const unit::unit_t& user, use_context_t& use) {
+    constexpr std::uint32_t kCombinationMask = 0xFF000000u;
+    constexpr std::uint32_t kCombinationSkills = 0x14000000u;
+    if (!use.skill || use.aux0 != 0) return;
+    if ((static_cast<std::uint32_t>(use.skill.id()) & kCombinationMask) != kCombinationSkills)
+        return;
+    if (data::exist_section().size() < 2) return;
+    const std::int32_t character = user.base_record().id();
+    use.aux0 = character == 10 ? 20 : character == 20 ? 10 : 0;
+}
+
 }  // namespace
 
 std::int32_t step_refusal_text(const unit::unit_t& player) {
@@ -164,6 +180,7 @@ bool execute_command(main_t& driver, const inputter::state_t& state, command_rec
 void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
                  const inputter::state_t& state, use_context_t& use) {
     if (!user) return;
+    name_combination_partner(*user, use);
     const bool free_use =
         use.skill && (use.skill.flag_byte(kFreeUseByte) & kFreeUse) != 0 && !use.item;
     if (!free_use) {

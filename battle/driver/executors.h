@@ -42,8 +42,9 @@ bool execute_command(main_t& driver, const inputter::state_t& state, command_rec
 
 // A use of `user`'s: a free use (no item, skill byte 87 bit 1) resolves at
 // once and keeps the walking plan it made; any other use is the user's turn.
-// Least: the use context carries no partner yet, so a combination skill
-// (0x14xxxxxx) used by character 10 or 20 names none.
+// A combination skill (0x14xxxxxx) used by player character 10 or 20
+// names the other as its partner (the context's `aux0`) while the party
+// has two player characters.
 void perform_use(main_t& driver, const std::shared_ptr<unit::unit_t>& user,
                  const inputter::state_t& state, use_context_t& use);
 // The system's follow-up queue as `user`'s uses: all entries resolve at

@@ -49,6 +49,8 @@ constexpr std::int32_t kHastened = 0x24000A02;
 constexpr std::int32_t kFreeSkill = 0x10000301;
 constexpr std::int32_t kFreePlanSkill = 0x10000302;
 constexpr std::int32_t kPlainSkill = 0x10000303;
+// A combination skill (its id's top byte 0x14).
+constexpr std::int32_t kCombinationSkill = 0x14000001;
 
 // The automatic save's writer: whether the interface's command container
 // was still empty at each save.
@@ -94,7 +96,7 @@ protected:
         WriteRecords(
             "table btSkill\nrecord\nid 0x10000301\nflag_bytes[11] 2\n"
             "record\nid 0x10000302\nflag_bytes[11] 2\nflag_bytes[1] 32\n"
-            "record\nid 0x10000303\n");
+            "record\nid 0x10000303\nrecord\nid 0x14000001\n");
         Texts(R"({"2": {"124": "<unit> cannot move.", "125": "<unit> is asleep.",
                         "137": "You cannot move.", "138": "You are bound."}})");
         info_.focus = true;
@@ -321,6 +323,37 @@ TEST_F(ExecutorsTest, APlainUseIsTheUsersTurn) {
     EXPECT_EQ(driver_->last_command, battle::kCommandUse);
     EXPECT_EQ(system.turn.first_counter, turns + 1);
     EXPECT_FALSE(state.available());
+    Stop();
+}
+
+// A combination skill used by character 10 names character 20 as its
+// partner while the party has two player characters; a named partner stays.
+TEST_F(ExecutorsTest, ACombinationSkillNamesTheOtherPlayerCharacterAsPartner) {
+    struct case_t {
+        std::int32_t skill;
+        vessik::data::id_set_value_t characters;
+        std::int32_t named;
+        std::int32_t partner;
+    };
+    const case_t cases[] = {
+        {kCombinationSkill, {10, 20}, 0, 20},
+        {kCombinationSkill, {10}, 0, 0},
+        {kCombinationSkill, {10, 20}, 30, 30},
+        {kPlainSkill, {10, 20}, 0, 0},
+    };
+    battle::system_t& system = Start();
+    static_cast<void>(system);
+    const vessik::data::id_set_value_t saved = vessik::data::exist_section();
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.skill);
+        vessik::data::exist_section() = c.characters;
+        const auto state = State();
+        battle::use_context_t use(info::skillinf_by_id(c.skill), 0, 0, {}, false);
+        use.aux0 = c.named;
+        battle::perform_use(*driver_, player_, state, use);
+        EXPECT_EQ(use.aux0, c.partner);
+    }
+    vessik::data::exist_section() = saved;
     Stop();
 }
 
