@@ -102,7 +102,8 @@ void exit_answer_t::operator()(bool answer) const {
     // A yes first shows out the log lines still held, the player hidden
     // meanwhile; the player leaves whatever the answer.
     if (answer) {
-        if (const driver::node_ptr shown = Interface::flush_pending_log(ui, leave)) {
+        if (const driver::node_ptr shown = Interface::flush_pending_log(ui)) {
+            ui.push(Interface::role_t::command, Interface::callback_command(leave), shown);
             request.hide_player(*chain_after_all(ui, Interface::role_t::follow_up), shown);
             hold_open(*living, shown);
             return;

@@ -4,6 +4,7 @@
 
 #include "battle/diagnostics/command_state.h"
 #include "battle/driver/battle_main.h"
+#include "battle/io/belongings.h"
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "battle/system/valet_unlocks.h"
@@ -20,12 +21,6 @@ namespace {
 // The passive kinds the menus ask about.
 constexpr info::passive kPassive37 = 37;
 constexpr info::passive kPassive107 = 107;
-
-const data::item_t* bag_entry(std::int32_t index) {
-    const auto& items = data::sections().items.get().items;
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
-    return &items[static_cast<std::size_t>(index)];
-}
 
 }  // namespace
 
@@ -108,7 +103,7 @@ std::int32_t io_t::request(const state_t& state, bool) {
 }
 
 std::optional<prepared_item_use_t> io_t::prepare_item_use(std::int32_t index) {
-    const data::item_t* item = bag_entry(index);
+    const data::item_t* item = io_ops::belonging(index);
     auto unit = player();
     if (item == nullptr || !unit) return std::nullopt;
     const info::skillinf_t skill = info::skillinf_by_id(item->id);

@@ -12,6 +12,7 @@
 #include "battle/driver/floor_interaction.h"
 #include "battle/driver/item_pick_up.h"
 #include "battle/driver/trap_springing.h"
+#include "battle/io/belongings.h"
 #include "battle/io/item_uses.h"
 #include "battle/system/log_command.h"
 #include "battle/system/system.h"
@@ -30,6 +31,7 @@
 #include "data/records/passive_record.h"
 #include "data/records/text_markup.h"
 #include "data/records/text_table.h"
+#include "data/rules/party_ops.h"
 #include "data/rules/unit_passives.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
@@ -61,15 +63,6 @@ constexpr std::int32_t kCloseAll = 6;
 constexpr std::int32_t kRefused = -1;
 constexpr std::int32_t kNothingEquipped = 0;
 
-data::item_list_t belongings() {
-    return data::item_list_t(data::sections().items);
-}
-
-// The player's race, the owner equipment names.
-std::int32_t player_race() {
-    return data::ivalue_at(0);
-}
-
 // The battle's lock test: a player with passive 107 keeps equipment from
 // locking itself.
 class no_lock_guard_t final : public data::seal_guard_i {
@@ -90,7 +83,7 @@ std::int32_t equip_in_battle(system_t& system, data::item_list_t& list, std::int
     data::item_t* entry = list.at(index);
     if (entry == nullptr || !entry->is_equipment()) return kNothingEquipped;
     no_lock_guard_t guard(system);
-    return list.equip(entry, player_race(), /*apply_seal=*/true, &guard);
+    return list.equip(entry, data::BTL_GetActivePlayer(), /*apply_seal=*/true, &guard);
 }
 
 std::string narrow(const data::text_builder_t& line) {
@@ -187,7 +180,8 @@ std::int32_t pick_up(system_t& system, main_t& driver, const data::item_t& item,
 bool can_equip_underfoot(system_t& system, main_t& driver, const data::item_t& item) {
     if (!can_pick_up(system, driver, item)) return false;
     const auto floor = floor_item_for(system, item);
-    return floor && belongings().can_equip(floor->item, player_race()) == data::kItemAllowed;
+    return floor &&
+           belongings().can_equip(floor->item, data::BTL_GetActivePlayer()) == data::kItemAllowed;
 }
 
 std::int32_t equip_underfoot(system_t& system, main_t& driver, const data::item_t& item,
@@ -283,7 +277,9 @@ std::int32_t equipment_set_text(system_t& system) {
     const std::vector<data::item_t>& items = belongings().items();
     for (const info::passive kind : {kSetTextPassive, kSetTextPassiveB}) {
         const std::array<std::int32_t, 3> worn =
-            data::collect_equipment_bonuses(player_race(), items, nullptr, false, kind).ids;
+            data::collect_equipment_bonuses(data::BTL_GetActivePlayer(), items, nullptr, false,
+                                            kind)
+                .ids;
         for (const auto& [record, count] : player->collect_passives(kind)) {
             const info::passiveinf_t passive(record);
             const auto text = static_cast<std::int32_t>(passive.amount_a());

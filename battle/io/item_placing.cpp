@@ -10,6 +10,7 @@
 #include "battle/driver/battle_main.h"
 #include "battle/driver/executors.h"
 #include "battle/driver/floor_interaction.h"
+#include "battle/io/belongings.h"
 #include "battle/io/floor_items.h"
 #include "battle/resolver/target_computation.h"
 #include "battle/resolver/use_context.h"
@@ -63,10 +64,6 @@ constexpr std::int32_t kDroppedText = 8;
 constexpr std::int32_t kCommandResultDone = 2;
 constexpr std::int32_t kCommandResultCloseAll = 6;
 constexpr std::int32_t kRefused = -1;
-
-data::item_list_t belongings() {
-    return data::item_list_t(data::sections().items);
-}
 
 bool placeable(const data::item_t& item) {
     return item.master != nullptr && (info::unitinf_t(item.master).flags68() & kPlaceableBit) != 0;

@@ -6,6 +6,7 @@
 
 #include "battle/actions/item_identify.h"
 #include "battle/driver/executors.h"
+#include "battle/io/belongings.h"
 #include "battle/io/skill_uses.h"
 #include "battle/resolver/action_streams.h"
 #include "battle/resolver/use_context.h"
@@ -42,12 +43,6 @@ bool usable_master(const data::item_t& item) {
     if (item.master == nullptr) return true;
     const std::int32_t kind = info::unitinf_t(item.master).kind();
     return kind >= kFirstUsableKind && kind <= kLastUsableKind;
-}
-
-const data::item_t* belonging(std::int32_t index) {
-    const auto& items = data::sections().items.get().items;
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
-    return &items[static_cast<std::size_t>(index)];
 }
 
 // Equipment keeps its owner where other items keep their count, so an owner

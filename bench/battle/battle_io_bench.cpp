@@ -32,20 +32,8 @@ struct io_fixture_t {
     std::shared_ptr<battle::io_t> io;
 
     io_fixture_t() {
-        const std::vector<vessik::stratum::point_t>& cells = floor.cells;
-        if (system == nullptr || cells.size() < 2 * kUnits) return;
-        const auto middle = cells[cells.size() / 2];
-        auto player = std::make_shared<unit::player_unit_t>(floor.args(middle, 2, 0x01u));
-        system->units[player->id()] = player;
-        units.push_back(player);
-        for (int k = 1; k < kUnits; ++k) {
-            const auto cell = cells[(static_cast<std::size_t>(k) * 7919) % cells.size()];
-            if (cell.x == middle.x && cell.y == middle.y) continue;
-            auto enemy = std::make_shared<unit::enemy_unit_t>(
-                floor.args(cell, 4, 0x0100u), unit::enemy_creation_t{}, system->ritem);
-            system->units[enemy->id()] = enemy;
-            units.push_back(enemy);
-        }
+        units = floor.place_player_and_enemies(kUnits);
+        if (units.empty()) return;
         for (std::int32_t id = 1; id <= kRosterSize; ++id)
             vessik::data::dvalet_section()[0x01000100 + id] = {};
         driver = battle::make_battle_main(*system);

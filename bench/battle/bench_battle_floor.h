@@ -7,12 +7,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
+#include "battle/units/enemy_unit.h"
+#include "battle/units/player_unit.h"
 #include "battle/units/unit_object.h"
 #include "bench/support/data_folder.h"
 #include "core/scene_core.h"
@@ -83,6 +87,28 @@ public:
         return vessik::battle::unit::unit_t::args_new(
             system, system->serial_counter, info::unitinf_t(unit_record.data()), {cell.x, cell.y},
             direction, system->seed, flags);
+    }
+
+    // The player (facing 2) on the middle one of the floor's cells and
+    // `count` - 1 enemies (facing 4) spread over the others, 7919 cells
+    // apart, each in the battle's unit map; empty, with nothing placed, when
+    // the floor has fewer than twice `count` cells.
+    std::vector<std::shared_ptr<vessik::battle::unit::unit_t>> place_player_and_enemies(int count) {
+        std::vector<std::shared_ptr<vessik::battle::unit::unit_t>> placed;
+        if (system == nullptr || cells.size() < 2 * static_cast<std::size_t>(count)) return placed;
+        const auto middle = cells[cells.size() / 2];
+        auto player = std::make_shared<vessik::battle::unit::player_unit_t>(args(middle, 2, 0x01u));
+        system->units[player->id()] = player;
+        placed.push_back(player);
+        for (int k = 1; k < count; ++k) {
+            const auto cell = cells[(static_cast<std::size_t>(k) * 7919) % cells.size()];
+            if (cell.x == middle.x && cell.y == middle.y) continue;
+            auto enemy = std::make_shared<vessik::battle::unit::enemy_unit_t>(
+                args(cell, 4, 0x0100u), vessik::battle::unit::enemy_creation_t{}, system->ritem);
+            system->units[enemy->id()] = enemy;
+            placed.push_back(enemy);
+        }
+        return placed;
     }
 
     DataFolder folder;

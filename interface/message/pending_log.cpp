@@ -2,7 +2,6 @@
 #include "interface/message/pending_log.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
@@ -11,16 +10,14 @@
 
 namespace vessik::Interface {
 
-driver::node_ptr flush_pending_log(interface_t& ui, std::function<void()> then) {
+driver::node_ptr flush_pending_log(interface_t& ui) {
     const auto log = ui.implement().cockpit().dynamic_log();
     double longest = 0.0;
     if (log)
         for (const dynamic_log_t::line_t& line : log->lines())
             longest = std::max(longest, line.remaining);
     if (longest <= 0.0) return nullptr;
-    driver::node_ptr wait = ui.push(role_t::command, wait_command(longest));
-    ui.push(role_t::command, callback_command(std::move(then)), wait);
-    return wait;
+    return ui.push(role_t::command, wait_command(longest));
 }
 
 }  // namespace vessik::Interface

@@ -3,8 +3,6 @@
 // happened there with it.
 #pragma once
 
-#include <functional>
-
 #include "core/driver.h"
 
 namespace vessik::Interface {
@@ -12,8 +10,9 @@ namespace vessik::Interface {
 class interface_t;
 
 // A wait in the command container over the longest hold time the scrolling
-// log's lines have left (a watched line counts by its hold time alone), then
-// `then`. Empty, with `then` not run, when no line is held.
-driver::node_ptr flush_pending_log(interface_t& ui, std::function<void()> then);
+// log's lines have left (a watched line counts by its hold time alone); the
+// caller chains what comes after the lines behind it. Empty when no line is
+// held.
+driver::node_ptr flush_pending_log(interface_t& ui);
 
 }  // namespace vessik::Interface

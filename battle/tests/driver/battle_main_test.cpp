@@ -61,6 +61,10 @@ protected:
         info_.accept_input = true;
     }
     void TearDown() override {
+        if (pointer_in_use_) {
+            vessik::core::set_input_device(nullptr);
+            vessik::core::reset_cursor_manager_for_testing();
+        }
         driver_.reset();
         battle::set_driver_clock_for_testing(nullptr);
         vessik::data::reset_key_config_for_testing();
@@ -75,6 +79,18 @@ protected:
         driver_ = battle::make_battle_main(system);
         system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
         return system;
+    }
+    // Starts the room with `mouse_` as the input device and a fresh cursor
+    // manager (the scene's start rests the pointer; a fresh one has it in
+    // use), then runs the driver into the player's phase; whether it got
+    // there. The test's end puts both back.
+    bool StartWithPointerInUse() {
+        vessik::core::set_input_device(&mouse_);
+        pointer_in_use_ = true;
+        Start();
+        vessik::core::reset_cursor_manager_for_testing();
+        driver_->update_phase(State());
+        return driver_->player_phase();
     }
     vessik::inputter::state_t State(double dt = 1.0 / 60) {
         vessik::inputter::state_t state{&info_, &record_.cursor(), info_.accept_input,
@@ -104,6 +120,8 @@ protected:
     vessik::input_info::input_inf_t record_;
     std::shared_ptr<battle::unit::player_unit_t> player_;
     std::shared_ptr<battle::main_t> driver_;
+    vessik::testing::fake_input_t mouse_;
+    bool pointer_in_use_ = false;
 };
 
 // The driver starts no turn while anything is still to be shown or waited
@@ -374,16 +392,7 @@ TEST_F(BattleMainTest, TheDiagonalOnlyInputRefusesStraightDirections) {
 // while it is in use and the hover lets it turn; the diagonal-only input
 // holds straight directions back.
 TEST_F(BattleMainTest, AMovedPointerTurnsThePlayerTowardsItsDirection) {
-    vessik::testing::fake_input_t mouse;
-    vessik::core::set_input_device(&mouse);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [](void*) { vessik::core::set_input_device(nullptr); });
-    Start();
-    vessik::core::reset_cursor_manager_for_testing();
-    const std::shared_ptr<void> fresh(
-        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
-    driver_->update_phase(State());
-    ASSERT_TRUE(driver_->player_phase());
+    ASSERT_TRUE(StartWithPointerInUse());
     driver_->hover.pointer_turn_allowed = true;
     const auto point_at = [&](float x, std::int32_t direction) {
         driver_->focus.screen = {x, 100.0f};
@@ -574,17 +583,7 @@ TEST_F(BattleMainTest, AHeldLeftButtonWalksTowardsThePointer) {
 // cleared and not computed until the pointer takes over again, here by the
 // held left button's step, when the same cell is computed afresh.
 TEST_F(BattleMainTest, KeysInUseClearTheHoverReachUntilThePointerTakesOver) {
-    vessik::testing::fake_input_t mouse;
-    vessik::core::set_input_device(&mouse);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [](void*) { vessik::core::set_input_device(nullptr); });
-    Start();
-    // The scene's start rests the pointer; a fresh manager has it in use.
-    vessik::core::reset_cursor_manager_for_testing();
-    const std::shared_ptr<void> fresh(
-        nullptr, [](void*) { vessik::core::reset_cursor_manager_for_testing(); });
-    driver_->update_phase(State());
-    ASSERT_TRUE(driver_->player_phase());
+    ASSERT_TRUE(StartWithPointerInUse());
     driver_->focus.cell = {3, 3};  // the player's own cell
     battle::update_hover(*driver_);
     ASSERT_TRUE(driver_->hover.in_reach && driver_->hover.is_self);
@@ -600,7 +599,7 @@ TEST_F(BattleMainTest, KeysInUseClearTheHoverReachUntilThePointerTakesOver) {
 
     // The held left button walks towards the pointer: the pointer is in use.
     HoldDirection(-1, 0);
-    mouse.mouse_keys = win::kMkLButton;
+    mouse_.mouse_keys = win::kMkLButton;
     driver_->focus.inside = true;
     driver_->focus.direction = 2;
     driver_->focus.angle = 1.5707964f;

@@ -18,9 +18,8 @@
 #include "battle/system/lifecycle.h"
 #include "battle/system/save_services.h"
 #include "battle/system/system.h"
-#include "battle/tests/driver/driver_test_clock.h"
+#include "battle/tests/driver/driver_floor_support.h"
 #include "battle/tests/driver/scripted_resolver.h"
-#include "battle/tests/floor_contents_support.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_ai.h"
 #include "battle/units/unit_controllers.h"
@@ -34,7 +33,6 @@ namespace battle = vessik::battle;
 namespace {
 
 using battle_test::g_now;
-const std::vector<std::string>& kRoom = battle_test::kOpenRoom;
 
 // Conditions: the two dormant entries that block the player (with their
 // logged lines) and the binding that has its own step notice.
@@ -76,14 +74,11 @@ private:
     vessik::Interface::interface_t& ui_;
 };
 
-class ExecutorsTest : public battle_test::FloorContentsTest {
+class ExecutorsTest : public battle_test::DriverFloorTest {
 protected:
     void SetUp() override {
-        FloorContentsTest::SetUp();
-        g_now = 100.0;
-        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
+        DriverFloorTest::SetUp();
         vessik::data::reset_key_config_for_testing();
-        battle::reset_saves_for_testing();
         WriteRecords("table btUnit\nrecord\nid 10\nkind 1\nsize 1\n");
         WriteRecords(
             "table btCondition\nrecord\nid 0x24000004\nrecord\nid 0x24000002\n"
@@ -99,44 +94,18 @@ protected:
             "record\nid 0x10000303\nrecord\nid 0x14000001\n");
         Texts(R"({"2": {"124": "<unit> cannot move.", "125": "<unit> is asleep.",
                         "137": "You cannot move.", "138": "You are bound."}})");
-        info_.focus = true;
-        info_.is_top = true;
-        info_.accept_input = true;
     }
     void TearDown() override {
-        driver_.reset();
-        player_.reset();
-        battle::reset_saves_for_testing();
-        battle::set_driver_clock_for_testing(nullptr);
         vessik::data::reset_key_config_for_testing();
-        FloorContentsTest::TearDown();
+        DriverFloorTest::TearDown();
     }
 
-    // A 10 x 10 floor with character 10 at (4, 4) facing south and a
-    // driver whose presentation has caught up.
+    // The room with character 10 at (4, 4) facing south and a driver whose
+    // presentation has caught up; nothing recorded yet.
     battle::system_t& Start(bool with_player = true) {
-        battle::system_t& system = Floor(kRoom);
-        if (with_player) {
-            player_ = AddPlayer(system, 10, 4, 4);
-            // The party's conditions outlive a floor; each case starts free.
-            player_->clear_conditions();
-        }
-        driver_ = battle::make_battle_main(system);
-        system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
+        battle::system_t& system = DriverFloorTest::Start(with_player);
         pushed_.clear();
         return system;
-    }
-    void Stop() {
-        driver_.reset();
-        player_.reset();
-        battle::_BTL_Release();
-    }
-    vessik::inputter::state_t State() {
-        return vessik::inputter::state_t{&info_,   &record_.cursor(), info_.accept_input,
-                                         1.0 / 60, &record_,          {}};
-    }
-    void Hold(std::int32_t condition) {
-        ASSERT_TRUE(player_->add_passive(info::conditioninf_by_id(condition), 99).exists);
     }
     std::vector<std::string> LogTexts() const {
         std::vector<std::string> lines;
@@ -144,11 +113,6 @@ protected:
             if (p.kind == vessik::Interface::command_kind_t::log) lines.push_back(p.text);
         return lines;
     }
-
-    vessik::advance_info_t info_;
-    vessik::input_info::input_inf_t record_;
-    std::shared_ptr<battle::unit::player_unit_t> player_;
-    std::shared_ptr<battle::main_t> driver_;
 };
 
 // Each command: whether it is carried out, the turn it records, whether the

@@ -16,8 +16,7 @@
 #include "battle/system/auto_save.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
-#include "battle/tests/driver/driver_test_clock.h"
-#include "battle/tests/floor_contents_support.h"
+#include "battle/tests/driver/driver_floor_support.h"
 #include "battle/units/player_unit.h"
 #include "core/advance_info.h"
 #include "core/input_info.h"
@@ -31,7 +30,6 @@ namespace io_ops = vessik::battle::io_ops;
 namespace {
 
 using battle_test::g_now;
-const std::vector<std::string>& kRoom = battle_test::kOpenRoom;
 
 constexpr std::int32_t kHero = 10;
 // A floor item's own record.
@@ -51,13 +49,10 @@ constexpr std::int32_t kKnowsPickedUp = 0x24000B02;
 // The scroll's own presentation id.
 constexpr std::int32_t kScrollPresentation = 0x23000005;
 
-class ItemUsesTest : public battle_test::FloorContentsTest {
+class ItemUsesTest : public battle_test::DriverFloorTest {
 protected:
     void SetUp() override {
-        FloorContentsTest::SetUp();
-        g_now = 100.0;
-        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
-        battle::reset_saves_for_testing();
+        DriverFloorTest::SetUp();
         WriteRecords(
             "table btUnit\nrecord\nid 10\nkind 1\nsize 1\nrecord\nid 500\nkind 3\nsize 1\n"
             "record\nid 0x02000101\nkind 6\nsize 1\n"
@@ -74,40 +69,9 @@ protected:
         WriteRecords(
             "table btPassive\nrecord\nid 0x24000B01\nkind 143\nrecord\nid 0x24000B02\nkind "
             "144\n");
-        info_.focus = true;
-        info_.is_top = true;
-        info_.accept_input = true;
         Belongings({});
     }
-    void TearDown() override {
-        Stop();
-        battle::reset_saves_for_testing();
-        battle::set_driver_clock_for_testing(nullptr);
-        FloorContentsTest::TearDown();
-    }
 
-    battle::system_t& Start(bool with_player = true) {
-        battle::system_t& system = Floor(kRoom);
-        if (with_player) {
-            player_ = AddPlayer(system, kHero, 4, 4);
-            player_->clear_conditions();
-        }
-        driver_ = battle::make_battle_main(system);
-        system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
-        return system;
-    }
-    void Stop() {
-        driver_.reset();
-        player_.reset();
-        battle::_BTL_Release();
-    }
-    vessik::inputter::state_t State() {
-        return vessik::inputter::state_t{&info_,   &record_.cursor(), info_.accept_input,
-                                         1.0 / 60, &record_,          {}};
-    }
-    void Hold(std::int32_t condition) {
-        ASSERT_TRUE(player_->add_passive(info::conditioninf_by_id(condition), 99).exists);
-    }
     static data::item_t Item(std::int32_t id, std::uint32_t flags, std::int32_t count = 1) {
         data::item_t item;
         item.id = id;
@@ -131,11 +95,6 @@ protected:
         system.lowers.add(made);
         return made;
     }
-
-    vessik::advance_info_t info_;
-    vessik::input_info::input_inf_t record_;
-    std::shared_ptr<battle::unit::player_unit_t> player_;
-    std::shared_ptr<battle::main_t> driver_;
 };
 
 // The appraisal identifies the chosen item in any case; only a successful

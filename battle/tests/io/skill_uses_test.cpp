@@ -14,8 +14,7 @@
 #include "battle/system/auto_save.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
-#include "battle/tests/driver/driver_test_clock.h"
-#include "battle/tests/floor_contents_support.h"
+#include "battle/tests/driver/driver_floor_support.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/valet_unit.h"
 #include "core/advance_info.h"
@@ -30,7 +29,6 @@ namespace io_ops = vessik::battle::io_ops;
 namespace {
 
 using battle_test::g_now;
-const std::vector<std::string>& kRoom = battle_test::kOpenRoom;
 
 // The player's character and its basic attack (a player skill: byte 0x54
 // bit 7), a plain skill, a player skill that is not the basic attack, a
@@ -46,13 +44,10 @@ constexpr std::int32_t kNeedsPlayer = 0x1000002C;
 constexpr std::int32_t kCostly = 0x10000405;
 constexpr std::int32_t kFree = 0x10000406;
 
-class SkillUsesTest : public battle_test::FloorContentsTest {
+class SkillUsesTest : public battle_test::DriverFloorTest {
 protected:
     void SetUp() override {
-        FloorContentsTest::SetUp();
-        g_now = 100.0;
-        battle::set_driver_clock_for_testing(&battle_test::DriverTestClock);
-        battle::reset_saves_for_testing();
+        DriverFloorTest::SetUp();
         WriteRecords(
             "table btUnit\nrecord\nid 10\nkind 1\nsize 1\n"
             "record\nid 0x10000404\nkind 1\nsize 1\n");
@@ -72,43 +67,13 @@ protected:
         Texts(R"({"0": {"132": "DP %d"},
                   "1": {"268436484": ["Summon", "Calls the fox.", "", "The fox is here."],
                         "268436482": ["Plain", "A plain skill."]}})");
-        info_.focus = true;
-        info_.is_top = true;
-        info_.accept_input = true;
     }
     void TearDown() override {
-        Stop();
         vessik::data::sections().items.change().items.clear();
-        battle::reset_saves_for_testing();
-        battle::set_driver_clock_for_testing(nullptr);
-        FloorContentsTest::TearDown();
+        DriverFloorTest::TearDown();
     }
 
-    battle::system_t& Start(bool with_player = true) {
-        battle::system_t& system = Floor(kRoom);
-        if (with_player) {
-            player_ = AddPlayer(system, kHero, 4, 4);
-            player_->clear_conditions();
-        }
-        driver_ = battle::make_battle_main(system);
-        system.turn.driver_counters = {system.turn.first_counter, system.turn.second_counter};
-        return system;
-    }
-    void Stop() {
-        driver_.reset();
-        player_.reset();
-        battle::_BTL_Release();
-    }
-    vessik::inputter::state_t State() {
-        return vessik::inputter::state_t{&info_,   &record_.cursor(), info_.accept_input,
-                                         1.0 / 60, &record_,          {}};
-    }
     static info::skillinf_t Skill(std::int32_t id) { return info::skillinf_by_id(id); }
-
-    vessik::advance_info_t info_;
-    vessik::input_info::input_inf_t record_;
-    std::shared_ptr<battle::unit::player_unit_t> player_;
-    std::shared_ptr<battle::main_t> driver_;
 };
 
 // What each use operation answers and which turn it leaves recorded: a use

@@ -82,19 +82,25 @@ TEST_F(MessageLogTest, AWatchedLineHoldsAndLaterLinesStackBelowIt) {
 TEST_F(MessageLogTest, FlushingThePendingLogWaitsOutTheLongestHoldFirst) {
     int ran = 0;
     const auto count = [&ran] { ++ran; };
-    EXPECT_EQ(Interface::flush_pending_log(*ui_, count), nullptr) << "no log yet";
+    // What the caller chains behind the wait runs once it ends.
+    const auto flush = [&] {
+        auto wait = Interface::flush_pending_log(*ui_);
+        if (wait) ui_->push(Interface::role_t::command, Interface::callback_command(count), wait);
+        return wait;
+    };
+    EXPECT_EQ(flush(), nullptr) << "no log yet";
     Add("first");
     for (int k = 0; k < 10; ++k) Pass(0.1);
     Add("second");  // the held lines start their two seconds again
     for (int k = 0; k < 5; ++k) Pass(0.1);
-    const auto wait = Interface::flush_pending_log(*ui_, count);
+    const auto wait = flush();
     ASSERT_NE(wait, nullptr);
     for (int k = 0; k < 14; ++k) Pass(0.1);
     EXPECT_EQ(ran, 0) << "1.4 of the 1.5 s left";
     Pass(0.2);
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(ui_->driver_a().empty());
-    EXPECT_EQ(Interface::flush_pending_log(*ui_, count), nullptr) << "nothing held now";
+    EXPECT_EQ(flush(), nullptr) << "nothing held now";
     EXPECT_EQ(ran, 1);
 }
 
