@@ -72,56 +72,55 @@ struct Case {
     bool left_out;  // whether the transparent billboard is left out
 };
 
-// The texture's alpha times the diffuse alpha, as the effects draw.
-const StateList kModulatedAlpha{{kStageBase + gpu::kTssAlphaOp, gpu::kTopModulate},
-                                {kStageBase + gpu::kTssAlphaArg1, gpu::kTaTexture},
-                                {kStageBase + gpu::kTssAlphaArg2, gpu::kTaCurrent}};
+// The effects' usual states: the texture's alpha times the diffuse alpha,
+// blended over the target without writing depth; then `more`, whose
+// entries override those before them.
+StateList Over(const StateList& more = {}) {
+    using namespace gpu;
+    StateList states{{kStageBase + kTssAlphaOp, kTopModulate},
+                     {kStageBase + kTssAlphaArg1, kTaTexture},
+                     {kStageBase + kTssAlphaArg2, kTaCurrent},
+                     {kRsAlphaBlendEnable, 1},
+                     {kRsSrcBlend, kBlendSrcAlpha},
+                     {kRsDestBlend, kBlendInvSrcAlpha},
+                     {kRsZWriteEnable, 0}};
+    states.insert(states.end(), more.begin(), more.end());
+    return states;
+}
 
 // Over and adding blends with no depth write, and the alpha test, hide a
 // transparent fragment; every other way it could leave a mark keeps it.
 std::vector<Case> Cases() {
     using namespace gpu;
-    const StateList over{{kStageBase + kTssAlphaOp, kTopModulate},
-                         {kStageBase + kTssAlphaArg1, kTaTexture},
-                         {kStageBase + kTssAlphaArg2, kTaCurrent},
-                         {kRsAlphaBlendEnable, 1},
-                         {kRsSrcBlend, kBlendSrcAlpha},
-                         {kRsDestBlend, kBlendInvSrcAlpha},
-                         {kRsZWriteEnable, 0}};
-    const auto with = [&](StateList more) {
-        StateList states = over;
-        states.insert(states.end(), more.begin(), more.end());
-        return states;
-    };
     constexpr std::uint32_t kStage = kStageBase;
     return {
-        {"over", over, true},
-        {"adding", with({{kRsDestBlend, kBlendOne}}), true},
-        {"taking away from the target", with({{kRsBlendOp, kBlendOpRevSubtract}}), true},
+        {"over", Over(), true},
+        {"adding", Over({{kRsDestBlend, kBlendOne}}), true},
+        {"taking away from the target", Over({{kRsBlendOp, kBlendOpRevSubtract}}), true},
         {"the alpha test drops alpha 0 while depth is written",
-         with({{kRsAlphaBlendEnable, 0},
+         Over({{kRsAlphaBlendEnable, 0},
                {kRsZWriteEnable, 1},
                {kRsAlphaTestEnable, 1},
                {kRsAlphaFunc, kCmpGreaterEqual},
                {kRsAlphaRef, 8}}),
          true},
         {"the alpha of the texture alone",
-         with({{kStage + kTssAlphaOp, kTopSelectArg1}, {kStage + kTssAlphaArg1, kTaTexture}}),
+         Over({{kStage + kTssAlphaOp, kTopSelectArg1}, {kStage + kTssAlphaArg1, kTaTexture}}),
          false},
         {"the diffuse alpha complemented",
-         with({{kStage + kTssAlphaArg2, kTaCurrent | kTaComplement}}), false},
-        {"the texture's alpha added", with({{kStage + kTssAlphaOp, kTopAdd}}), false},
-        {"blending off", with({{kRsAlphaBlendEnable, 0}}), false},
-        {"the source colour counted whole", with({{kRsSrcBlend, kBlendOne}}), false},
-        {"the target darkened", with({{kRsDestBlend, kBlendSrcAlpha}}), false},
-        {"the smaller of the two kept", with({{kRsBlendOp, kBlendOpMin}}), false},
-        {"subtracting the target", with({{kRsBlendOp, kBlendOpSubtract}}), false},
-        {"the depth written under the depth test", with({{kRsZWriteEnable, 1}}), false},
-        {"the stencil", with({{kRsStencilEnable, 1}}), false},
+         Over({{kStage + kTssAlphaArg2, kTaCurrent | kTaComplement}}), false},
+        {"the texture's alpha added", Over({{kStage + kTssAlphaOp, kTopAdd}}), false},
+        {"blending off", Over({{kRsAlphaBlendEnable, 0}}), false},
+        {"the source colour counted whole", Over({{kRsSrcBlend, kBlendOne}}), false},
+        {"the target darkened", Over({{kRsDestBlend, kBlendSrcAlpha}}), false},
+        {"the smaller of the two kept", Over({{kRsBlendOp, kBlendOpMin}}), false},
+        {"subtracting the target", Over({{kRsBlendOp, kBlendOpSubtract}}), false},
+        {"the depth written under the depth test", Over({{kRsZWriteEnable, 1}}), false},
+        {"the stencil", Over({{kRsStencilEnable, 1}}), false},
         {"the target's alpha replaced",
-         with({{kRsSeparateAlphaBlendEnable, 1}, {kRsDestBlendAlpha, kBlendZero}}), false},
+         Over({{kRsSeparateAlphaBlendEnable, 1}, {kRsDestBlendAlpha, kBlendZero}}), false},
         {"an alpha test that lets alpha 0 through",
-         with({{kRsAlphaBlendEnable, 0},
+         Over({{kRsAlphaBlendEnable, 0},
                {kRsAlphaTestEnable, 1},
                {kRsAlphaFunc, kCmpEqual},
                {kRsAlphaRef, 0}}),
@@ -147,11 +146,8 @@ TEST_F(ZeroAlphaCullTest, WithoutTheDepthTestADepthWriteCannotShowATransparentBi
     const gpu::Ref<D3DTexture> texture(new D3DTexture);
     Add(0x00FFFFFFu, /*zEnable=*/0, texture.Get());
     Add(0xFFFFFFFFu, /*zEnable=*/0, texture.Get());
-    StateList writing_depth = kModulatedAlpha;
-    writing_depth.insert(writing_depth.end(), {{gpu::kRsAlphaBlendEnable, 1},
-                                               {gpu::kRsSrcBlend, gpu::kBlendSrcAlpha},
-                                               {gpu::kRsDestBlend, gpu::kBlendOne},
-                                               {gpu::kRsZWriteEnable, 1}});
+    const StateList writing_depth =
+        Over({{gpu::kRsDestBlend, gpu::kBlendOne}, {gpu::kRsZWriteEnable, 1}});
     EXPECT_EQ(CountsUnder(writing_depth, [] { g_vertexMgrs[kLayer]->Draw(); }),
               (std::vector<std::uint32_t>{4}));
     reset_effect_list_for_testing();
@@ -161,11 +157,7 @@ TEST_F(ZeroAlphaCullTest, ALoneTransparentBillboardSkipsItsDrawButSetsItsStates)
     const gpu::Ref<D3DTexture> texture(new D3DTexture);
     CBillboard* transparent = Add(0x00FFFFFFu, /*zEnable=*/1, texture.Get());
     CBillboard* opaque = Add(0xFFFFFFFFu, /*zEnable=*/1, texture.Get());
-    StateList over = kModulatedAlpha;
-    over.insert(over.end(), {{gpu::kRsAlphaBlendEnable, 1},
-                             {gpu::kRsSrcBlend, gpu::kBlendSrcAlpha},
-                             {gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha},
-                             {gpu::kRsZWriteEnable, 0}});
+    const StateList over = Over();
     EXPECT_TRUE(CountsUnder(over, [&] { transparent->DrawAlone(); }).empty());
     EXPECT_EQ(d3d_app->device->state().fvf, CBillboard::kFvf);
     EXPECT_EQ(d3d_app->device->state().textures[0], texture->texture.Get());
