@@ -322,7 +322,10 @@ act::subject_t* resolution_t::subject_of(const unit::unit_t& unit) {
 }
 
 std::int32_t resolution_t::finish() {
-    const bool acted = area_use || !act->subjects.empty();
+    // A thrown item leaves the hand whether or not it reaches a unit: its
+    // use acts, so the item flies, lands and is taken from where it came.
+    const bool throws_item = skill.effect_kind() == 1 && request.use.item;
+    const bool acted = area_use || !act->subjects.empty() || throws_item;
     touch_line_of_fire(*act, *user, skill, is_active_player, acted);
     identify_used_items(*system, *act, request.use, skill, identified_items, is_active_player,
                         area_use);

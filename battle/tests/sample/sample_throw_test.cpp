@@ -1,7 +1,8 @@
 // The hero throws a stone with the sample's throw (five cells), carried as
 // the menus carry it: the stone flies to the end of its reach on an open
-// floor, stops before a wall, strikes a unit in its way and comes down
-// around it, and falls beside an item already lying where it lands.
+// floor, stops before a wall, strikes a unit in its way and comes down on
+// its cell (an item may lie under a unit), and falls beside an item
+// already lying where it lands.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,7 +49,7 @@ const std::vector<std::string> kWalled = {"############", "#1111111111#", "#111#
 const throw_case_t kCases[] = {
     {"OpenFloorLandsAtTheEndOfItsReach", kOpen, {}, {}, {6, 2}, false},
     {"AWallStopsItOnTheCellBefore", kWalled, {}, {}, {3, 2}, false},
-    {"AUnitInItsWayIsStruckAndItFallsBesideIt", kOpen, point_t{2, 2}, {}, {2, 2}, true},
+    {"AUnitInItsWayIsStruckAndItFallsUnderIt", kOpen, point_t{2, 2}, {}, {2, 2}, false},
     {"AnItemWhereItLandsSendsItBesideIt", kOpen, {}, point_t{6, 2}, {6, 2}, true},
 };
 
