@@ -364,15 +364,20 @@ void resolution_t::land_used_item() {
     const use_context_t& use = request.use;
     log_used_item(*act, skill, use, *user);
     if (skill.effect_kind() != 1 || !use.item) return;
-    // An item that reached a target flies to it and comes down around it.
-    // One that reached none flies its whole reach, or to the wall before
-    // it, and lands where it stopped: the focus of a use that hit nobody is
-    // the cell of its area nearest the thrower, and an item coming down
-    // there would fall at the thrower's feet however far it was thrown.
+    // An item that reached a target flies to it and comes down on its cell
+    // (beside it when an item lies there). One that reached none flies its
+    // whole reach, or to the wall before it, and lands where it stopped:
+    // the focus of a use that hit nobody is where the target computation
+    // put its miss, for most areas the cell nearest the thrower, and an
+    // item coming down there would fall at the thrower's feet however far
+    // it was thrown.
     const unit::area_t& area = user->area();
     const stratum::point_t from{area.x0, area.y0};
     const stratum::point_t focus{act->area_rect.x0, act->area_rect.y0};
-    const std::int32_t reach = struck_cell ? 0 : throw_reach(use.skill);
+    // The use's first skill is the action that carries the item when the
+    // item's own skill is the second; without one the item flies to the
+    // focus.
+    const std::int32_t reach = struck_cell || !use.second_skill ? 0 : throw_reach(use.skill);
     const item_flight_t flight = thrown_item_flight(*system, from, struck_cell.value_or(focus),
                                                     user->direction(), reach, skill);
     land_thrown_item(*system, *act, *use.item, from, flight, user->direction());

@@ -40,10 +40,10 @@ bool passable(const system_t& system, stratum::point_t cell) {
 
 }  // namespace
 
-std::int32_t throw_reach(const info::skillinf_t& first) {
+std::int32_t throw_reach(const info::skillinf_t& action) {
     // An unset parameter reads as 0x80000000, below 0 like any other
     // length that says nothing.
-    return first ? std::max(first.param(0), 0) : 0;
+    return action ? std::max(action.param(0), 0) : 0;
 }
 
 item_flight_t thrown_item_flight(const system_t& system, stratum::point_t from,

@@ -37,10 +37,10 @@ struct item_flight_t {
     float speed = 0.0f;    // the flight-time factor of the presentation
 };
 
-// The cells a use throws its item: the range length (integer parameter 0)
-// of the use's first skill, which is the action that carries the item, or
-// the used skill itself when no action carries it; 0 when it gives none.
-std::int32_t throw_reach(const info::skillinf_t& first);
+// The cells an action that carries an item throws it: its range length
+// (integer parameter 0); 0 when it gives none. A used skill's own first
+// integer parameter is the text of its line, never a reach.
+std::int32_t throw_reach(const info::skillinf_t& action);
 
 // The flight from `from` towards `focus` (along `facing` when the focus is
 // `from` itself), in the nearest of the eight directions. It goes `reach`
