@@ -1,6 +1,6 @@
 // What the battle holds for its driver: the uses the scripts and the logic
 // queued for the player's unit, the marks the driver's step answers once
-// (the alerts, the first view, the condition icons of a turn), the switches
+// (the first view, the condition icons of a turn), the switches
 // that decide how a battle ends and the battle's scenario-event queue. The
 // battle system makes its record when it is made and drops it when it goes
 // (one battle system exists at a time); none of it is saved.
@@ -42,10 +42,6 @@ struct driver_requests_t {
     std::deque<queued_use_t> deferred_uses;
     // The driver registers its key guide with the input layer while set.
     bool key_flag = true;
-    // Alerts raised since the driver last answered them with the
-    // exclamation mark; it waits while `alert_node` lives.
-    std::vector<std::int32_t> alerts;
-    std::weak_ptr<const void> alert_node;
     // Events the driver noticed during a step; emptied after the script
     // events and by the exclamation.
     std::vector<std::int32_t> noticed_events;
