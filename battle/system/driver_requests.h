@@ -36,14 +36,16 @@ struct queued_use_t {
 
 struct driver_requests_t {
     // Worked off by the driver before it takes input, in this order; the
-    // scheduled skills (the timed uses) sit between the first two.
+    // scheduled skills (the timed uses) sit between the first two. No
+    // script function or turn routine queues uses here yet, so in play the
+    // three stay empty.
     std::deque<scripted_use_t> scripted_uses;
     std::deque<queued_use_t> forced_uses;
     std::deque<queued_use_t> deferred_uses;
     // The driver registers its key guide with the input layer while set.
     bool key_flag = true;
     // Events the driver noticed during a step; emptied after the script
-    // events and by the exclamation.
+    // events and by the exclamation. Nothing notes an event here yet.
     std::vector<std::int32_t> noticed_events;
     // The first player phase of the floor asks the computer units to look
     // at the player once.
