@@ -28,7 +28,7 @@ namespace {
 using solvenk::testing::play_script_t;
 
 const char* const kScripts[] = {"app/main/tests/plays/first_fight.play",
-                                "app/main/tests/plays/shop_purchase.play"};
+                                "app/main/tests/plays/shop_visit.play"};
 
 void BM_PlayReplay(benchmark::State& state) {
     const char* relative = kScripts[state.range(0)];

@@ -23,7 +23,13 @@
 //   FRAME log TEXT           the log holds TEXT (the rest of the line) by then
 //   FRAME end                the play ends after this frame
 //
-// A script ends with exactly one "end", its last command.
+// A script ends with exactly one "end", its last command. After it the
+// play is checked: the title is shown, the log has no line with "error" and
+// none with "File not found.", and each file the play left in the game's
+// save folder equals the one stored beside the script as
+// "<script name>.<file name>" (and each stored one was written). The run
+// keeps what it saw in test_output/ (pictures and saved files) for storing
+// when a play changes on purpose.
 #pragma once
 
 #include <algorithm>

@@ -108,3 +108,22 @@ TEST(PlayScriptFormatTest, AFaultyScriptNamesItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+class SamplePlayScriptTest : public solvenk::testing::PlayScriptTest {};
+
+// The title's "dungeon", the walk to the nearest rat, strikes until it
+// falls, the walk back to the stairs and their "yes", back on the title.
+TEST_F(SamplePlayScriptTest, TheFirstFightByKeysEndsOnTheTitle) {
+    Play("app/main/tests/plays/first_fight.play");
+}
+
+// The title's "camp", the village shop by its digit, its wares and the
+// first one asked for, the shop left by Escape, back on the title; the
+// camp's saved file equals the stored one.
+TEST_F(SamplePlayScriptTest, TheShopVisitByMouseAndKeysEndsOnTheTitle) {
+    Play("app/main/tests/plays/shop_visit.play");
+}
+
+}  // namespace
