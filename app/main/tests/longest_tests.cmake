@@ -8,3 +8,5 @@ set_tests_properties(ProgramFramesTest.TheSampleSceneGoesOnByClicksAndAChosenAns
                      PROPERTIES COST 60)
 set_tests_properties(BattleBelongingsPlayTest.TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp
                      PROPERTIES COST 160)
+set_tests_properties(SamplePlayScriptTest.TheFirstFightByKeysEndsOnTheTitle PROPERTIES COST 600)
+set_tests_properties(SamplePlayScriptTest.TheShopVisitByMouseAndKeysEndsOnTheTitle PROPERTIES COST 200)
