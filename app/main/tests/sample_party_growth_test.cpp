@@ -1,0 +1,307 @@
+// The hero's growth in the sample cave as a player meets it: his skills
+// from the camp menu's skill row play their effects on the rats, two rats
+// felled on the first floor raise him a level with its notice, a rat's venom
+// poisons him and the remedy from the belongings cures it, and his third
+// capture attempt at an imp makes it the imp valet.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/main/tests/camp_program_fixture.h"
+#include "battle/acts/act_builder.h"
+#include "battle/driver/battle_main.h"
+#include "battle/logic/logic_cells.h"
+#include "battle/logic/skill_use.h"
+#include "battle/logic/unit_turn.h"
+#include "battle/resolver/use_context.h"
+#include "battle/system/system.h"
+#include "battle/units/unit_creation.h"
+#include "battle/units/unit_object.h"
+#include "camp/actions/belongings_menu.h"
+#include "camp/actions/skill_menus.h"
+#include "camp/core/camp_process.h"
+#include "camp/lists/itemlike_menu.h"
+#include "camp/menus/command_menu.h"
+#include "camp/nodes/menu_stack.h"
+#include "data/items/item.h"
+#include "data/records/master_tables.h"
+#include "data/records/text_table.h"
+#include "data/save/data_store.h"
+#include "data/save/game_data_reset.h"
+#include "data/records/valet_records.h"
+#include "effect/engine/effect_list.h"
+#include "effect/toolkit/lightning.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
+
+namespace {
+
+namespace battle = vessik::battle;
+namespace camp = vessik::camp;
+namespace data = vessik::data;
+
+constexpr std::int32_t kHero = 0x01000001;
+constexpr std::int32_t kCaveRat = 0x01000104;
+constexpr std::int32_t kImp = 0x01000160;
+constexpr std::int32_t kImpValet = 0x01000161;
+constexpr std::int32_t kStrike = 0x10000004;
+constexpr std::int32_t kBlast = 0x10000005;
+constexpr std::int32_t kMendingLight = 0x10000021;
+constexpr std::int32_t kVenomBite = 0x10000023;
+constexpr std::int32_t kCapture = 0x10000062;
+constexpr std::int32_t kRemedy = 0x02000103;
+constexpr std::int32_t kPoison = 0x24000001;
+// The belongings' use row.
+constexpr std::int64_t kUse = 81;
+
+class SamplePartyGrowthTest : public solvenk::testing::CampProgramTest {
+protected:
+    static battle::system_t& System() { return *battle::current_system(); }
+    static bool PlayerPhase() {
+        const battle::system_t* system = battle::current_system();
+        const auto driver = system != nullptr ? system->driver.lock() : nullptr;
+        return driver && driver->player_phase() && !camp::camp_body_running();
+    }
+    static std::shared_ptr<battle::unit::unit_t> Unit(std::int32_t record) {
+        for (const auto& [id, object] : System().units)
+            if (object->base_record().id() == record)
+                if (auto unit = std::dynamic_pointer_cast<battle::unit::unit_t>(object);
+                    unit && unit->hp() >= 1.0)
+                    return unit;
+        return nullptr;
+    }
+    // A free cell straight beside the hero, who turns to it; `other` stands
+    // there facing him, and their actors follow. The cell, or false.
+    bool PlaceBeside(battle::unit::unit_t& hero, battle::unit::unit_t& other) {
+        std::int32_t facing = -1;
+        for (const std::int32_t d : {0, 2, 4, 6})
+            if (facing < 0 && battle::logic::can_step(hero, d, battle::logic::kBlockUnits))
+                facing = d;
+        if (facing < 0) return false;
+        const vessik::stratum::point_t step = vessik::stratum::dir_offset(facing);
+        const battle::unit::area_t at = hero.area();
+        const battle::unit::area_t beside{at.x0 + step.x, at.y0 + step.y, at.x1 + step.x,
+                                          at.y1 + step.y};
+        other.place(beside, (facing + 4) % 8);
+        hero.place(at, facing);
+        System().ui().driver_a().push(System().ui().place_actor(other.id(), {beside.x0, beside.y0}));
+        System().ui().driver_a().push(System().ui().orient_actor(hero.id(), facing, false, false));
+        Frames(at_, 30);
+        return true;
+    }
+    // Plays an act list and runs frames until the presentation has ended.
+    void Play(const battle::act::act_list_t& acts) {
+        battle::act::play_orders(System().ui(), acts);
+        RunUntil(at_, [] { return System().ui().driver_a().empty(); });
+    }
+    // The log history, one line an entry.
+    static std::string History() {
+        std::ostringstream out;
+        System().ui().implement().cockpit().write_log_history(out);
+        return out.str();
+    }
+    // The text of group 2 line `id` after its leading "<unit>" tag: what
+    // every line of the template shows whoever the unit is.
+    static std::string TemplateTail(std::int32_t id) {
+        const std::string text(data::text_table().get(2, id).c_str());
+        const std::string tag = "<unit>";
+        return text.rfind(tag, 0) == 0 ? text.substr(tag.size()) : text;
+    }
+
+    void PressEscape() { Press(at_, 0x01, 0x1B); }
+    void PressDown() {
+        Press(at_, 0x50, 0x28);
+        Frames(at_, 2);
+    }
+    void PressEnter() {
+        Press(at_, 0x1C, 0x0D);
+        Frames(at_, 5);
+    }
+    static camp::itemlike_menu_t* List() {
+        return dynamic_cast<camp::itemlike_menu_t*>(camp::newest_camp_menu().get());
+    }
+    // The payload under the newest menu's cursor, or 0.
+    static std::int64_t CursorCode() {
+        const auto menu = camp::newest_camp_menu();
+        if (!menu || !menu->menu) return 0;
+        const any::CAny* value = menu->menu->value_of(menu->menu->visible_row());
+        return value != nullptr && value->kind() == any::CAny::kInt64 ? value->AsInt64() : 0;
+    }
+    // The entry of the row under the newest list's cursor, or null.
+    template <class Entry>
+    static const Entry* CursorEntry() {
+        const auto menu = camp::newest_camp_menu();
+        if (!menu || !menu->menu) return nullptr;
+        const camp::row_payload_t* row =
+            camp::row_of(menu->menu->value_of(menu->menu->visible_row()));
+        return row != nullptr ? dynamic_cast<const Entry*>(row->first.get()) : nullptr;
+    }
+    // Moves the newest menu's cursor down until `at` holds, then Enter.
+    template <class At>
+    bool ChooseWithKeys(At&& at) {
+        for (int guard = 0; guard < 16 && !at(); ++guard) PressDown();
+        if (!at()) return false;
+        PressEnter();
+        return true;
+    }
+    // Escape, then the camp menu's row `code`, then a list opens.
+    void OpenList(std::int64_t code) {
+        PressEscape();
+        ASSERT_TRUE(RunUntil(at_, [] {
+            return std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu()) !=
+                   nullptr;
+        })) << LogText();
+        ASSERT_TRUE(ChooseWithKeys([code] { return CursorCode() == code; }));
+        ASSERT_TRUE(RunUntil(at_, [] { return List() != nullptr; })) << LogText();
+    }
+
+    double at_ = 20.0;
+};
+
+bool ThunderBallShown() {
+    for (const CEffect* effect : g_effects)
+        if (dynamic_cast<const CThunderBall*>(effect) != nullptr) return true;
+    return false;
+}
+
+// The skill row lists the three skills beside the basic attack; the blast
+// chosen there bursts a thunder ball on the rat beside the hero and hurts it.
+TEST_F(SamplePartyGrowthTest, TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHeroAndHurtsIt) {
+    RunProgram([&] {
+        EnterSampleCave(at_);
+        const auto hero = Unit(kHero);
+        const auto rat = Unit(kCaveRat);
+        ASSERT_TRUE(hero && rat);
+        ASSERT_TRUE(PlaceBeside(*hero, *rat)) << "the hero is walled in";
+        const double rat_hp = rat->hp();
+
+        OpenList(camp::skill_menu_t::kCommand);
+        std::set<std::int32_t> listed;
+        for (int row = 0; row < 8; ++row) {
+            if (const auto* entry = CursorEntry<camp::skill_row_t>()) listed.insert(entry->skill);
+            PressDown();
+        }
+        for (const std::int32_t skill : {kStrike, kBlast, kMendingLight})
+            EXPECT_EQ(listed.count(skill), 1u) << std::hex << skill;
+        ASSERT_TRUE(ChooseWithKeys([] {
+            const auto* entry = CursorEntry<camp::skill_row_t>();
+            return entry != nullptr && entry->skill == kBlast;
+        }));
+        bool burst = false;
+        for (int frame = 0; frame < 240 && !(burst && PlayerPhase()); ++frame) {
+            RunFrameAt(at_ += 1.0 / 30);
+            burst |= ThunderBallShown();
+        }
+        EXPECT_TRUE(burst) << "the blast's thunder ball\n" << LogText();
+        EXPECT_LT(rat->hp(), rat_hp) << "the blast hurts the rat beside the hero";
+        EXPECT_TRUE(PlayerPhase()) << LogText();
+        data::reset_game_data();
+    });
+}
+
+// Two rats of the first floor felled by the hero's attacks raise him from
+// level 1 to 2, and the log tells of the rise.
+TEST_F(SamplePartyGrowthTest, TwoRatsFelledByTheHeroRaiseHimALevelWithItsNotice) {
+    RunProgram([&] {
+        EnterSampleCave(at_);
+        const auto hero = Unit(kHero);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_EQ(hero->level(), 1);
+        const std::string rise = TemplateTail(3);
+        ASSERT_FALSE(rise.empty());
+        EXPECT_EQ(History().find(rise), std::string::npos);
+
+        for (int felled = 0; felled < 2; ++felled) {
+            const auto rat = Unit(kCaveRat);
+            ASSERT_NE(rat, nullptr) << "the first floor has at least two rats";
+            ASSERT_TRUE(PlaceBeside(*hero, *rat));
+            for (int turn = 0; turn < 12 && rat->hp() >= 1.0; ++turn) {
+                hero->set_hp_direct(hero->max_hp(), false);
+                Play(battle::logic::unit_turn_basic_attack(hero, false));
+            }
+            ASSERT_LT(rat->hp(), 1.0) << "the rat fell";
+            if (felled == 0) {
+                EXPECT_EQ(hero->level(), 1) << "one rat is not enough";
+            }
+        }
+        EXPECT_EQ(hero->level(), 2);
+        EXPECT_NE(History().find(rise), std::string::npos) << "the rise's notice";
+        data::reset_game_data();
+    });
+}
+
+// A rat's venom bite poisons the hero: the condition shows as his mark and
+// hurts him at a turn's end; the remedy used from the belongings cures it.
+TEST_F(SamplePartyGrowthTest, ARatsVenomPoisonsTheHeroAndTheRemedyCuresIt) {
+    RunProgram([&] {
+        EnterSampleCave(at_);
+        const auto hero = Unit(kHero);
+        const auto rat = Unit(kCaveRat);
+        ASSERT_TRUE(hero && rat);
+        ASSERT_TRUE(PlaceBeside(*hero, *rat));
+        ASSERT_FALSE(hero->has_passive_id(kPoison));
+
+        battle::act::act_list_t acts;
+        battle::use_context_t bite(::info::skillinf_by_id(kVenomBite), 0, 0, {}, false);
+        battle::logic::perform_skill_fresh(acts, rat, bite, nullptr, false);
+        Play(acts);
+        ASSERT_TRUE(hero->has_passive_id(kPoison)) << LogText();
+        EXPECT_FALSE(hero->condition_marks().empty()) << "the poison shows as a mark";
+
+        // A remedy in the belongings, as the village shop sells it.
+        data::item_t remedy = data::item_t::make(::info::find_unitinf(kRemedy).bytes(), 0);
+        remedy.flags |= data::kItemIdentified;
+        remedy.count_or_owner = 1;
+        data::sections().items.change().items.push_back(remedy);
+        hero->set_hp_direct(hero->max_hp() - 40.0, false);
+        const double hurt = hero->hp();
+
+        OpenList(camp::command_menu_t::kBelongings);
+        ASSERT_TRUE(ChooseWithKeys([] {
+            const auto* entry = CursorEntry<camp::item_data_t>();
+            return entry != nullptr && entry->item.id == kRemedy;
+        }));
+        ASSERT_TRUE(RunUntil(at_, [] {
+            return std::dynamic_pointer_cast<camp::belongings_menu_t>(camp::newest_camp_menu()) !=
+                   nullptr;
+        })) << LogText();
+        ASSERT_TRUE(ChooseWithKeys([] { return CursorCode() == kUse; }));
+        ASSERT_TRUE(RunUntil(at_, [] { return PlayerPhase(); })) << LogText();
+        EXPECT_FALSE(hero->has_passive_id(kPoison)) << "the remedy cures the poison";
+        EXPECT_GE(hero->hp(), hurt + 30.0 - 1e-6) << "and mends 30 HP";
+        data::reset_game_data();
+    });
+}
+
+// The imp is the capturable kind: the hero's third capture attempt at it
+// takes it off the floor and makes it the imp valet of the party.
+TEST_F(SamplePartyGrowthTest, TheThirdCaptureAttemptMakesTheImpTheImpValet) {
+    RunProgram([&] {
+        EnterSampleCave(at_);
+        const auto hero = Unit(kHero);
+        ASSERT_NE(hero, nullptr);
+        const battle::unit::area_t at = hero->area();
+        const auto made = battle::create_unit(System(), ::info::find_unitinf(kImp),
+                                              {at.x0, at.y0}, 0, battle::unit_request_t{});
+        ASSERT_NE(made.unit, nullptr);
+        const auto imp = std::dynamic_pointer_cast<battle::unit::unit_t>(made.unit);
+        ASSERT_TRUE(PlaceBeside(*hero, *imp));
+        ASSERT_FALSE(data::valet_exists(kImpValet));
+
+        for (int attempt = 0; attempt < 3 && Unit(kImp) != nullptr; ++attempt) {
+            battle::act::act_list_t acts;
+            battle::use_context_t capture(::info::skillinf_by_id(kCapture), 0, 0, {}, false);
+            battle::logic::perform_skill_fresh(acts, hero, capture, nullptr, false);
+            Play(acts);
+        }
+        EXPECT_EQ(Unit(kImp), nullptr) << "the imp left the floor";
+        EXPECT_TRUE(data::valet_exists(kImpValet)) << LogText();
+        data::reset_game_data();
+    });
+}
+
+}  // namespace
