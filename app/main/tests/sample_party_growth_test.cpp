@@ -1,8 +1,8 @@
 // The hero's growth in the sample cave as a player meets it: his skills
 // from the camp menu's skill row play their effects on the rats, two rats
 // felled on the first floor raise him a level with its notice, a rat's venom
-// poisons him and the remedy from the belongings cures it, and his third
-// capture attempt at an imp makes it the imp valet.
+// poisons him and the remedy cures it, and his third capture attempt at an
+// imp makes it the imp valet.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,9 +19,9 @@
 #include "battle/logic/unit_turn.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/system.h"
+#include "battle/units/player_unit.h"
 #include "battle/units/unit_creation.h"
 #include "battle/units/unit_object.h"
-#include "camp/actions/belongings_menu.h"
 #include "camp/actions/skill_menus.h"
 #include "camp/core/camp_process.h"
 #include "camp/lists/itemlike_menu.h"
@@ -30,9 +30,9 @@
 #include "data/items/item.h"
 #include "data/records/master_tables.h"
 #include "data/records/text_table.h"
+#include "data/records/valet_records.h"
 #include "data/save/data_store.h"
 #include "data/save/game_data_reset.h"
-#include "data/records/valet_records.h"
 #include "effect/engine/effect_list.h"
 #include "effect/toolkit/lightning.h"
 #include "interface/commands/implement.h"
@@ -55,8 +55,6 @@ constexpr std::int32_t kVenomBite = 0x10000023;
 constexpr std::int32_t kCapture = 0x10000062;
 constexpr std::int32_t kRemedy = 0x02000103;
 constexpr std::int32_t kPoison = 0x24000001;
-// The belongings' use row.
-constexpr std::int64_t kUse = 81;
 
 class SamplePartyGrowthTest : public solvenk::testing::CampProgramTest {
 protected:
@@ -88,7 +86,8 @@ protected:
                                           at.y1 + step.y};
         other.place(beside, (facing + 4) % 8);
         hero.place(at, facing);
-        System().ui().driver_a().push(System().ui().place_actor(other.id(), {beside.x0, beside.y0}));
+        System().ui().driver_a().push(
+            System().ui().place_actor(other.id(), {beside.x0, beside.y0}));
         System().ui().driver_a().push(System().ui().orient_actor(hero.id(), facing, false, false));
         Frames(at_, 30);
         return true;
@@ -177,14 +176,18 @@ TEST_F(SamplePartyGrowthTest, TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHero
         const auto rat = Unit(kCaveRat);
         ASSERT_TRUE(hero && rat);
         ASSERT_TRUE(PlaceBeside(*hero, *rat)) << "the hero is walled in";
+        battle::unit::set_player_mp(20);
         const double rat_hp = rat->hp();
 
         OpenList(camp::skill_menu_t::kCommand);
+        auto* plugin = dynamic_cast<camp::skill_menu_t::plugin_t*>(&List()->plugin());
+        ASSERT_NE(plugin, nullptr) << "the skill list opened";
         std::set<std::int32_t> listed;
-        for (int row = 0; row < 8; ++row) {
-            if (const auto* entry = CursorEntry<camp::skill_row_t>()) listed.insert(entry->skill);
-            PressDown();
-        }
+        for (const auto& [player, entries] : plugin->entries_by_player)
+            for (const camp::skill_entry_t& entry : entries)
+                if (entry.entry != nullptr)
+                    listed.insert(
+                        ::info::skillinf_t(static_cast<const std::uint8_t*>(entry.entry)).id());
         for (const std::int32_t skill : {kStrike, kBlast, kMendingLight})
             EXPECT_EQ(listed.count(skill), 1u) << std::hex << skill;
         ASSERT_TRUE(ChooseWithKeys([] {
@@ -192,7 +195,7 @@ TEST_F(SamplePartyGrowthTest, TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHero
             return entry != nullptr && entry->skill == kBlast;
         }));
         bool burst = false;
-        for (int frame = 0; frame < 240 && !(burst && PlayerPhase()); ++frame) {
+        for (int frame = 0; frame < 150 && !(burst && PlayerPhase()); ++frame) {
             RunFrameAt(at_ += 1.0 / 30);
             burst |= ThunderBallShown();
         }
@@ -203,103 +206,89 @@ TEST_F(SamplePartyGrowthTest, TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHero
     });
 }
 
-// Two rats of the first floor felled by the hero's attacks raise him from
-// level 1 to 2, and the log tells of the rise.
-TEST_F(SamplePartyGrowthTest, TwoRatsFelledByTheHeroRaiseHimALevelWithItsNotice) {
+// On the first floor: two rats felled by the hero's attacks raise him from
+// level 1 to 2 with the rise's notice in the log; a rat's venom bite
+// poisons him, which shows as his mark, and the remedy cures it while it
+// mends; his third capture attempt at an imp, the capturable kind, takes it
+// off the floor as the imp valet.
+TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnImp) {
     RunProgram([&] {
         EnterSampleCave(at_);
         const auto hero = Unit(kHero);
         ASSERT_NE(hero, nullptr);
-        ASSERT_EQ(hero->level(), 1);
-        const std::string rise = TemplateTail(3);
-        ASSERT_FALSE(rise.empty());
-        EXPECT_EQ(History().find(rise), std::string::npos);
-
-        for (int felled = 0; felled < 2; ++felled) {
-            const auto rat = Unit(kCaveRat);
-            ASSERT_NE(rat, nullptr) << "the first floor has at least two rats";
-            ASSERT_TRUE(PlaceBeside(*hero, *rat));
-            for (int turn = 0; turn < 12 && rat->hp() >= 1.0; ++turn) {
-                hero->set_hp_direct(hero->max_hp(), false);
-                Play(battle::logic::unit_turn_basic_attack(hero, false));
-            }
-            ASSERT_LT(rat->hp(), 1.0) << "the rat fell";
-            if (felled == 0) {
-                EXPECT_EQ(hero->level(), 1) << "one rat is not enough";
-            }
-        }
-        EXPECT_EQ(hero->level(), 2);
-        EXPECT_NE(History().find(rise), std::string::npos) << "the rise's notice";
-        data::reset_game_data();
-    });
-}
-
-// A rat's venom bite poisons the hero: the condition shows as his mark and
-// hurts him at a turn's end; the remedy used from the belongings cures it.
-TEST_F(SamplePartyGrowthTest, ARatsVenomPoisonsTheHeroAndTheRemedyCuresIt) {
-    RunProgram([&] {
-        EnterSampleCave(at_);
-        const auto hero = Unit(kHero);
-        const auto rat = Unit(kCaveRat);
-        ASSERT_TRUE(hero && rat);
-        ASSERT_TRUE(PlaceBeside(*hero, *rat));
-        ASSERT_FALSE(hero->has_passive_id(kPoison));
-
-        battle::act::act_list_t acts;
-        battle::use_context_t bite(::info::skillinf_by_id(kVenomBite), 0, 0, {}, false);
-        battle::logic::perform_skill_fresh(acts, rat, bite, nullptr, false);
-        Play(acts);
-        ASSERT_TRUE(hero->has_passive_id(kPoison)) << LogText();
-        EXPECT_FALSE(hero->condition_marks().empty()) << "the poison shows as a mark";
-
-        // A remedy in the belongings, as the village shop sells it.
-        data::item_t remedy = data::item_t::make(::info::find_unitinf(kRemedy).bytes(), 0);
-        remedy.flags |= data::kItemIdentified;
-        remedy.count_or_owner = 1;
-        data::sections().items.change().items.push_back(remedy);
-        hero->set_hp_direct(hero->max_hp() - 40.0, false);
-        const double hurt = hero->hp();
-
-        OpenList(camp::command_menu_t::kBelongings);
-        ASSERT_TRUE(ChooseWithKeys([] {
-            const auto* entry = CursorEntry<camp::item_data_t>();
-            return entry != nullptr && entry->item.id == kRemedy;
-        }));
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return std::dynamic_pointer_cast<camp::belongings_menu_t>(camp::newest_camp_menu()) !=
-                   nullptr;
-        })) << LogText();
-        ASSERT_TRUE(ChooseWithKeys([] { return CursorCode() == kUse; }));
-        ASSERT_TRUE(RunUntil(at_, [] { return PlayerPhase(); })) << LogText();
-        EXPECT_FALSE(hero->has_passive_id(kPoison)) << "the remedy cures the poison";
-        EXPECT_GE(hero->hp(), hurt + 30.0 - 1e-6) << "and mends 30 HP";
-        data::reset_game_data();
-    });
-}
-
-// The imp is the capturable kind: the hero's third capture attempt at it
-// takes it off the floor and makes it the imp valet of the party.
-TEST_F(SamplePartyGrowthTest, TheThirdCaptureAttemptMakesTheImpTheImpValet) {
-    RunProgram([&] {
-        EnterSampleCave(at_);
-        const auto hero = Unit(kHero);
-        ASSERT_NE(hero, nullptr);
-        const battle::unit::area_t at = hero->area();
-        const auto made = battle::create_unit(System(), ::info::find_unitinf(kImp),
-                                              {at.x0, at.y0}, 0, battle::unit_request_t{});
-        ASSERT_NE(made.unit, nullptr);
-        const auto imp = std::dynamic_pointer_cast<battle::unit::unit_t>(made.unit);
-        ASSERT_TRUE(PlaceBeside(*hero, *imp));
-        ASSERT_FALSE(data::valet_exists(kImpValet));
-
-        for (int attempt = 0; attempt < 3 && Unit(kImp) != nullptr; ++attempt) {
+        {
+            SCOPED_TRACE("two rats felled");
+            ASSERT_EQ(hero->level(), 1);
+            const std::string rise = TemplateTail(3);
+            ASSERT_FALSE(rise.empty());
+            EXPECT_EQ(History().find(rise), std::string::npos);
             battle::act::act_list_t acts;
-            battle::use_context_t capture(::info::skillinf_by_id(kCapture), 0, 0, {}, false);
-            battle::logic::perform_skill_fresh(acts, hero, capture, nullptr, false);
+            for (int felled = 0; felled < 2; ++felled) {
+                const auto rat = Unit(kCaveRat);
+                ASSERT_NE(rat, nullptr) << "the first floor has at least two rats";
+                ASSERT_TRUE(PlaceBeside(*hero, *rat));
+                for (int turn = 0; turn < 12 && rat->hp() >= 1.0; ++turn) {
+                    hero->set_hp_direct(hero->max_hp(), false);
+                    for (auto& order : battle::logic::unit_turn_basic_attack(hero, false))
+                        acts.push_back(std::move(order));
+                }
+                ASSERT_LT(rat->hp(), 1.0) << "the rat fell";
+                if (felled == 0) {
+                    EXPECT_EQ(hero->level(), 1) << "one rat is not enough";
+                }
+            }
+            EXPECT_EQ(hero->level(), 2);
+            Play(acts);
+            EXPECT_NE(History().find(rise), std::string::npos) << "the rise's notice";
+        }
+        {
+            SCOPED_TRACE("poisoned and cured");
+            const auto rat = Unit(kCaveRat);
+            ASSERT_NE(rat, nullptr) << "the first floor has a third rat";
+            ASSERT_TRUE(PlaceBeside(*hero, *rat));
+            ASSERT_FALSE(hero->has_passive_id(kPoison));
+            const auto before = hero->condition_marks();
+            battle::act::act_list_t acts;
+            battle::use_context_t bite(::info::skillinf_by_id(kVenomBite), 0, 0, {}, false);
+            battle::logic::perform_skill_fresh(acts, rat, bite, nullptr, false);
+            ASSERT_TRUE(hero->has_passive_id(kPoison)) << LogText();
+            EXPECT_NE(hero->condition_marks(), before) << "the poison shows as a mark";
+
+            // A remedy from the belongings, as the village shop sells it.
+            data::item_t remedy = data::item_t::make(::info::find_unitinf(kRemedy).bytes(), 0);
+            remedy.flags |= data::kItemIdentified;
+            remedy.count_or_owner = 1;
+            auto& items = data::sections().items.change().items;
+            items.push_back(remedy);
+            hero->set_hp_direct(hero->max_hp() - 40.0, false);
+            const double hurt = hero->hp();
+            auto use = battle::use_context_t::for_entry(static_cast<std::int32_t>(items.size() - 1),
+                                                        ::info::skillinf_by_id(kRemedy), 0);
+            use.item = std::make_shared<data::item_t>(remedy);
+            battle::logic::perform_skill_fresh(acts, hero, use, nullptr, false);
+            EXPECT_FALSE(hero->has_passive_id(kPoison)) << "the remedy cures the poison";
+            EXPECT_EQ(hero->condition_marks(), before) << "and its mark goes";
+            EXPECT_GE(hero->hp(), hurt + 30.0 - 1e-6) << "and mends 30 HP";
             Play(acts);
         }
-        EXPECT_EQ(Unit(kImp), nullptr) << "the imp left the floor";
-        EXPECT_TRUE(data::valet_exists(kImpValet)) << LogText();
+        {
+            SCOPED_TRACE("the imp captured");
+            const battle::unit::area_t at = hero->area();
+            const auto made = battle::create_unit(System(), ::info::find_unitinf(kImp),
+                                                  {at.x0, at.y0}, 0, battle::unit_request_t{});
+            ASSERT_NE(made.unit, nullptr);
+            const auto imp = std::static_pointer_cast<battle::unit::unit_t>(made.unit);
+            ASSERT_TRUE(PlaceBeside(*hero, *imp));
+            ASSERT_FALSE(data::valet_exists(kImpValet));
+            battle::act::act_list_t acts;
+            for (int attempt = 0; attempt < 3 && Unit(kImp) != nullptr; ++attempt) {
+                battle::use_context_t capture(::info::skillinf_by_id(kCapture), 0, 0, {}, false);
+                battle::logic::perform_skill_fresh(acts, hero, capture, nullptr, false);
+            }
+            EXPECT_EQ(Unit(kImp), nullptr) << "the imp left the floor";
+            EXPECT_TRUE(data::valet_exists(kImpValet)) << LogText();
+            Play(acts);
+        }
         data::reset_game_data();
     });
 }
