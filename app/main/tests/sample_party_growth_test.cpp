@@ -89,13 +89,17 @@ protected:
         System().ui().driver_a().push(
             System().ui().place_actor(other.id(), {beside.x0, beside.y0}));
         System().ui().driver_a().push(System().ui().orient_actor(hero.id(), facing, false, false));
-        Frames(at_, 30);
+        for (int frame = 0; frame < 30 && !System().ui().driver_a().empty(); ++frame)
+            RunFrameAt(at_ += 0.1);
         return true;
     }
-    // Plays an act list and runs frames until the presentation has ended.
-    void Play(const battle::act::act_list_t& acts) {
+    // Plays an act list and runs frames a tenth of a second apart until the
+    // presentation has ended (at most half a minute of play); whether it did.
+    bool Play(const battle::act::act_list_t& acts) {
         battle::act::play_orders(System().ui(), acts);
-        RunUntil(at_, [] { return System().ui().driver_a().empty(); });
+        const auto ended = [] { return System().ui().driver_a().empty(); };
+        for (int frame = 0; frame < 300 && !ended(); ++frame) RunFrameAt(at_ += 0.1);
+        return ended();
     }
     // The log history, one line an entry.
     static std::string History() {
@@ -238,7 +242,7 @@ TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnI
                 }
             }
             EXPECT_EQ(hero->level(), 2);
-            Play(acts);
+            ASSERT_TRUE(Play(acts)) << "the turns played out";
             EXPECT_NE(History().find(rise), std::string::npos) << "the rise's notice";
         }
         {
