@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/main/tests/sample_scene_fixture.h"
 #include "battle/driver/battle_main.h"
@@ -119,6 +120,8 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         EXPECT_GE(first.items, 1u);
         EXPECT_EQ(first.bosses, 0u);
         for (const std::int32_t kind : first.enemies) EXPECT_EQ(kind, kCaveRat) << std::hex << kind;
+        const std::vector<std::uint8_t> first_layout =
+            system->floor_holder().layout()->saved_block();
 
         // Floor 2: rats and cave slimes, three to five, and stairs again,
         // laid away from the party's room.
@@ -135,6 +138,8 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         EXPECT_GE(second.traps, 2u);
         EXPECT_GE(second.items, 1u);
         EXPECT_EQ(second.bosses, 0u);
+        EXPECT_NE(system->floor_holder().layout()->saved_block(), first_layout)
+            << "each floor is laid out from the game's seeds and its own serial";
         ASSERT_NE(battle::active_player(*system), nullptr) << "the party came down";
 
         // Floor 3, the last: the cave lord's room with jellies and wisps,
