@@ -121,9 +121,9 @@ TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAf
 // The stairs down the "dungeon" label lays beside the hero: the hero walks
 // onto them by the arrow keys, the exit's yes/no box opens over the cave and
 // waits, and its yes leaves the floor with result 4 and the stairs'
-// destination, which the label logs once the battle has ended before the
-// title comes back.
-TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWent) {
+// destination, which the label logs once the battle has ended; the party
+// then stands on the next floor.
+TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownToTheNextFloor) {
     RunProgram([&] {
         double at = 20.0;
         vessik::battle::system_t* system = EnterCave(at);
@@ -186,6 +186,7 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWen
         EXPECT_NE(system->driver.lock(), nullptr) << "the driver waits for the answer";
         EXPECT_EQ(vessik::data::sections().result.get().result, -1);
 
+        const std::weak_ptr<vessik::battle::main_t> driver_of_first_floor = system->driver;
         // The cursor starts on "no": up to "yes", and Enter decides.
         for (const bool released : {false, true}) {
             Arrow(0, released);
@@ -198,11 +199,10 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWen
         const auto left = [&] { return Logged("dungeon: left with result"); };
         for (int frame = 0; frame < 300 && !left(); ++frame) RunFrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
-        for (int frame = 0; frame < 120 && title_process() == nullptr; ++frame)
-            RunFrameAt(at += 1.0 / 30);
-        EXPECT_NE(title_process(), nullptr) << "the title is back\n" << LogText();
-        const vessik::battle::system_t* after = vessik::battle::current_system();
-        EXPECT_TRUE(after == nullptr || after->driver.expired()) << "the driver has ended";
+        EXPECT_TRUE(driver_of_first_floor.expired()) << "the first floor's driver has ended";
+        const vessik::battle::system_t* below = RunToPlayerPhase(at);
+        ASSERT_NE(below, nullptr) << "the next floor's battle\n" << LogText();
+        EXPECT_EQ(below->floor_desc.serial, 1002);
     });
 }
 
