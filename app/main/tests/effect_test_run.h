@@ -10,17 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "app/frame_hooks.h"
+#include "app/main/tests/fixed_random_seeds.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "core/process.h"
-#include "core/random_engine.h"
-#include "core/random_seed.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/ice_wind_stone/tempest.h"
@@ -121,27 +119,6 @@ inline int ChangedAround(const app::captured_picture_t& a, const app::captured_p
 
 class EffectTestRunTest : public solvenk::testing::ProgramRunTest {
 protected:
-    // The effects draw their sizes, angles and paths from the program-wide
-    // engine; seeded from a fixed count for the run, every run of a test
-    // shows the same sparks, so that a spark of another effect never
-    // crosses a spot the test reads on one run in a hundred. The operating
-    // system's source comes back afterwards.
-    struct FixedEffectSeeds {
-        FixedEffectSeeds() {
-            set_random_source_for_testing(
-                [next = std::uint32_t{1}]() mutable -> std::optional<std::uint32_t> {
-                    return next++;
-                });
-            vessik::core::reset_global_random_state_for_testing();
-        }
-        ~FixedEffectSeeds() {
-            set_random_source_for_testing({});
-            vessik::core::reset_global_random_state_for_testing();
-        }
-        FixedEffectSeeds(const FixedEffectSeeds&) = delete;
-        FixedEffectSeeds& operator=(const FixedEffectSeeds&) = delete;
-    };
-
     // The frames after the click until the scene runs, at most.
     static constexpr int kOpeningFrames = 60;
 
@@ -204,7 +181,10 @@ protected:
     void RunEffectTest(int number, const std::string& arguments,
                        const std::function<void(double& at)>& body,
                        OpeningEffects opening = OpeningEffects::kWithoutScreenWide) {
-        const FixedEffectSeeds seeds;
+        // The effects draw their sizes, angles and paths from the
+        // program-wide engine: fixed, a spark of another effect never
+        // crosses a spot the test reads on one run in a hundred.
+        const solvenk::testing::FixedRandomSeeds seeds;
         RunProgram([&] {
             double at = 20.0;
             ASSERT_TRUE(OpenEffectTest(at)) << LogText();

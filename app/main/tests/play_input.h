@@ -11,6 +11,7 @@
 #include "app/main/tests/play_script.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/text_input.h"
 #include "platform/win/window.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
@@ -41,6 +42,9 @@ public:
                      static_cast<win::LParam>(bits));
                 break;
             }
+            case play_kind_t::kText:
+                win::PostTextInput(app::main_window(), command.text);
+                break;
             case play_kind_t::kMove: {
                 input::RawInput report;
                 report.size = input::kRawMouseSize;

@@ -11,7 +11,8 @@
 //
 //   FRAME key NAME down|up   a key pressed or released (Up, Down, Left,
 //                            Right, Enter, Escape, Space, Tab, Backspace,
-//                            A-Z, 0-9, F1-F12)
+//                            A-Z, 0-9, F1-F12, Apps: the Menu key)
+//   FRAME text WORD          WORD typed as text (the window's text input)
 //   FRAME tap NAME           the key pressed at FRAME, released at FRAME + 1
 //   FRAME move X Y           the pointer to (X, Y) of the 1280 x 720 screen
 //   FRAME click X Y          the pointer to (X, Y), the left button pressed
@@ -50,7 +51,7 @@ namespace solvenk::testing {
 // The game's clock step per frame: thirty frames a second.
 inline constexpr double kPlayFrameSeconds = 1.0 / 30;
 
-enum class play_kind_t { kKey, kMove, kButton, kWheel, kShot, kLog, kEnd };
+enum class play_kind_t { kKey, kText, kMove, kButton, kWheel, kShot, kLog, kEnd };
 
 struct play_key_t {
     std::uint16_t make_code = 0;
@@ -66,7 +67,7 @@ struct play_command_t {
     int button = 0;  // 0 left, 1 right
     int x = 0, y = 0;
     int wheel = 0;
-    std::string text;  // the shot's name, the log's text
+    std::string text;  // the typed word, the shot's name, the log's text
     int line = 0;      // the script's line, for messages
 };
 
@@ -86,6 +87,7 @@ inline std::optional<play_key_t> PlayKey(const std::string& name) {
         {"Up", 0x48, true},     {"Down", 0x50, true},   {"Left", 0x4B, true},
         {"Right", 0x4D, true},  {"Enter", 0x1C, false}, {"Escape", 0x01, false},
         {"Space", 0x39, false}, {"Tab", 0x0F, false},   {"Backspace", 0x0E, false},
+        {"Apps", 0x5D, true},
     };
     std::optional<play_key_t> key;
     const auto make = [&](std::uint16_t code, bool extended) {
@@ -166,6 +168,9 @@ inline std::optional<play_script_t> ParsePlayScript(std::istream& in, std::strin
                 if (!down) return fail("neither down nor up");
                 command.down = *down;
             }
+        } else if (verb == "text") {
+            if (!(words >> command.text)) return fail("no word to type");
+            command.kind = play_kind_t::kText;
         } else if (verb == "move" || verb == "click") {
             if (!point()) return fail("not a point of the screen");
             command.kind = play_kind_t::kMove;

@@ -22,6 +22,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/tests/effect_test_run.h"
+#include "app/main/tests/fixed_random_seeds.h"
 #include "app/main/tests/play_input.h"
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/program_run_fixture.h"
@@ -92,6 +93,9 @@ protected:
         std::string error;
         const std::optional<play_script_t> script = ParsePlayScript(in, error);
         ASSERT_TRUE(script) << script_path_ << ": " << error;
+        // The floors' seeds, the battles' rolls and the effects' sparks come
+        // out the same on every run, so the play reaches the same cells.
+        const FixedRandomSeeds seeds;
         RunProgram([&] { PlayFrames(*script); });
         for (const std::string& line : FaultLines(LogText())) ADD_FAILURE() << "logged: " << line;
         CheckSaves();
