@@ -48,10 +48,11 @@ test: build-test
 test-release: build-test-release
 	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The benchmarks measure the optimised build, in a folder of their own.
+# The benchmarks measure the optimised build, in a folder of their own; with
+# the release tests' flags, so that the two share the compiler cache.
 build-bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVENK_TESTS=OFF \
-		-DSOLVENK_BENCH=ON
+		-DSOLVENK_WERROR=ON -DSOLVENK_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target solvenk_bench
 
 bench: build-bench

@@ -204,7 +204,9 @@ public:
                                        const data::item_t* before, const data::item_t* after) = 0;
     virtual std::int32_t throw_from_menu(const data::item_t& item, bool& sound,
                                          const state_t& state, std::int32_t mode) = 0;
-    virtual std::int32_t use_skill_from_menu(const skill_t& skill, std::int32_t target,
+    // The targeted use of the floor item `item` with `value`: the player
+    // picks its target on the floor.
+    virtual std::int32_t use_skill_from_menu(const data::item_t& item, std::int32_t value,
                                              const state_t& state) = 0;
     virtual std::int32_t pick_up_and_equip(const data::item_t& item, bool& sound,
                                            const state_t& state) = 0;

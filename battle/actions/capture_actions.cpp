@@ -15,6 +15,7 @@
 #include "battle/logic/logic_services.h"
 #include "battle/resolver/action_classes.h"
 #include "battle/resolver/action_streams.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/valet_unlocks.h"
 #include "battle/units/object_names.h"
 #include "battle/units/spawn_cells.h"
@@ -28,6 +29,7 @@
 #include "data/rules/game_mode.h"
 #include "data/rules/game_style.h"
 #include "data/save/data_store.h"
+#include "dungeon/grid.h"
 
 namespace vessik::battle::logic {
 namespace {
@@ -78,7 +80,8 @@ std::int32_t level_cap(system_t* system) {
 }
 
 // The cell where a new valet waits to enter: the centre of the active
-// player's cells, or of the target's without one.
+// player's cells, or of the target's without one. The battle also lists the
+// valet with that cell for the driver's "capture" event.
 void queue_new_valet(system_t* system, std::int32_t valet_id, const unit::unit_t& target) {
     const unit::unit_t* at = &target;
     std::shared_ptr<unit::player_unit_t> player;
@@ -91,6 +94,9 @@ void queue_new_valet(system_t* system, std::int32_t valet_id, const unit::unit_t
     entry.facing = at->direction();
     data::dungeon_instance().change().pending_valet =
         std::make_shared<const data::pending_valet_t>(entry);
+    if (system != nullptr)
+        driver_requests(*system).captures.emplace_back(valet_id,
+                                                       stratum::grid_index({entry.x, entry.z}));
 }
 
 // A text 235 line for every skill the new table opened.

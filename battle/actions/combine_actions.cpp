@@ -70,6 +70,14 @@ stratum::float_point_t centre(const unit::unit_t& unit) {
     return stratum::grid_rect_center({a.x0, a.y0, a.x1, a.y1});
 }
 
+// The two turns of a combining partner's step: it turns to the unit it
+// joins and runs onto it (keeping its facing when both share a centre).
+void face_partner(act::combine_t& shown, const unit::unit_t& partner, const unit::unit_t& joined) {
+    const std::int32_t towards = dir_toward(centre(partner), centre(joined));
+    shown.face_first = towards < 0 ? partner.direction() : towards;
+    shown.face_second = shown.face_first;
+}
+
 bool has_other_condition(const unit::unit_t& unit) {
     const data::timed_passives_t* table = unit.conditions();
     if (table == nullptr) return false;
@@ -208,7 +216,8 @@ void combine_t::gather(participant_t& target,
         shown->unit = partner->id();
         shown->unit_value = partner->current_record().id();
         shown->partner = unit.id();
-        shown->face_first = unit.current_record().id();
+        shown->unread = unit.current_record().id();  // goes with the step, not shown
+        face_partner(*shown, *partner, unit);
         shown->move_value = effect.param(3);
         shown->result = std::make_unique<act::combine_result_t>(placement);
         act->suborders.push_back(std::move(shown));
@@ -250,7 +259,8 @@ bool combine_t::merge(participant_t& target, const info::unitinf_t& merged,
         shown->unit = partner->id();
         shown->unit_value = partner->current_record().id();
         shown->partner = unit.id();
-        shown->face_first = unit.current_record().id();
+        shown->unread = unit.current_record().id();  // goes with the step, not shown
+        face_partner(*shown, *partner, unit);
         shown->move_value = effect.param(3);
         // Merged units end nowhere: without a result record the
         // presentation erases both actors once the merge has played.

@@ -34,10 +34,14 @@ std::optional<xorshift32_seeded>& scatter_engine_slot() {
     return engine;
 }
 
-// The object's actor keeps `token` from then on.
+// The object's actor counts as moving while `token` lives. It does not own
+// the token: the flight's last callback does, so the commands that watch the
+// token (the height scale) end when the object has come down, and an object
+// left lying on the floor does not keep them running.
 driver::node_ptr attach_token(Interface::interface_t& ui, gameid::UNIT_ID object,
                               const std::shared_ptr<int>& token) {
-    return ui.actor_callback(object, [token](Interface::actor_t& actor) { actor.attach(token); });
+    return ui.actor_callback(
+        object, [token](Interface::actor_t& actor) { actor.add_movement_token(token); });
 }
 
 }  // namespace

@@ -203,17 +203,18 @@ void write_items(dump_writer_t& writer, system_t& system) {
 }
 
 // One floor table: its label and candidates on one line, the names of its
-// weighted records on the next, wrapped after 150 characters.
+// weighted records on the next, wrapped after 150 characters. `name` gives
+// an id's display text (a unit kind's name, or an equipment slot's).
 void write_table(dump_writer_t& writer, const char* label,
-                 const std::vector<std::uint32_t>& candidates,
-                 const info::drop_weights_t& weights) {
+                 const std::vector<std::uint32_t>& candidates, const info::drop_weights_t& weights,
+                 const char* (*name)(std::int32_t)) {
     writer.stream() << label;
     for (const std::uint32_t id : candidates)
-        writer.stream() << ' ' << ::id_text(static_cast<std::int32_t>(id));
+        writer.stream() << ' ' << name(static_cast<std::int32_t>(id));
     writer.end_line();
     for (const auto& entry : weights.entries)
         if (entry.weight > 0)
-            dump_append_word(writer, ::id_text(static_cast<std::int32_t>(entry.value)));
+            dump_append_word(writer, name(static_cast<std::int32_t>(entry.value)));
     writer.end_line();
 }
 
@@ -298,10 +299,16 @@ void dump_battle_state(system_t& system, dump_writer_t& writer) {
 
     const std::int32_t difficulty = system.difficulty.id();
     const std::int32_t level = system.floor_desc.level;
+    // Items are the drop records of the item kinds, extras those below the
+    // first kind byte (equipment slot groups), traps kind 0x01.
+    write_table(writer, "item", info::drop_other_candidates(difficulty, level),
+                info::drop_list_for(difficulty, level), ::id_text);
+    write_table(writer, "extra", info::drop_plain_candidates(difficulty, level),
+                info::drop_plain_list(difficulty, level), ::equip_slot_name);
     write_table(writer, "trap", info::drop_candidates(difficulty, level),
-                info::drop_list(difficulty, level));
+                info::drop_list(difficulty, level), ::id_text);
     write_table(writer, "stopper", info::drop_stop_candidates(difficulty, level),
-                info::drop_records_for_difficulty(difficulty, level));
+                info::drop_records_for_difficulty(difficulty, level), ::id_text);
 
     system.ui().implement().cockpit().write_log_history(writer.stream());
 

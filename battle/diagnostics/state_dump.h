@@ -1,7 +1,7 @@
 // The battle state dump: the whole state of a running battle written to the
 // program's log as plain text (the party's kept and worn items, one line per
-// unit and per floor object, the floor grid's picture, the floor's trap
-// and stopper tables and the battle's message log). It changes nothing in
+// unit and per floor object, the floor grid's picture, the floor's item,
+// extra, trap and stopper tables and the battle's message log). It changes nothing in
 // the battle.
 #pragma once
 

@@ -184,7 +184,8 @@ private:
     bool work_off_deferred_uses(const inputter::state_t& state);
     // The capture, youkon and kotodama events while the driver is ready.
     void raise_script_events(const inputter::state_t& state);
-    // The exclamation mark over the player once the alerts were raised.
+    // The exclamation mark over the player and a short stop once the
+    // enemies the view saw again (its encounters) were shown.
     void answer_alerts(const inputter::state_t& state);
     // The player's phase: the turn announcement, the first view and the
     // condition icons of the turn.

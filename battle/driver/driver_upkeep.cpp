@@ -1,5 +1,5 @@
 // The driver's stages around the player's input: the forced and deferred
-// uses, the script events, the alerts' exclamation mark, the player phase's
+// uses, the script events, the encounters' exclamation mark, the player phase's
 // upkeep (the turn's announcement, the first view, the condition icons), the
 // visibility queue, the floor-clear check and the manual.
 #include <limits>
@@ -20,6 +20,7 @@
 #include "battle/units/player_unit.h"
 #include "battle/units/spawn_cells.h"
 #include "battle/view/logic_view_entries.h"
+#include "battle/view/view_bookkeeping.h"
 #include "battle/view/visibility_emission.h"
 #include "interface/boxes/click_wait.h"
 #include "interface/shapes/pops.h"
@@ -96,10 +97,12 @@ void main_t::raise_script_events(const inputter::state_t& state) {
 }
 
 void main_t::answer_alerts(const inputter::state_t& state) {
-    driver_requests_t& requests = driver_requests(system_);
-    if (requests.alerts.empty() || !requests.alert_node.expired()) return;
-    requests.alerts.clear();
-    requests.noticed_events.clear();
+    // An enemy seen again is answered once the presentation showed it: the
+    // view update's discard drops the encounter token it shares.
+    view_bookkeeping_t& view = system_.view;
+    if (view.encounters.empty() || !view.encounter_token.expired()) return;
+    view.encounters.clear();
+    driver_requests(system_).noticed_events.clear();
     const auto player = active_player(system_);
     if (!player) return;
     const stratum::point_t cell{player->area().x0, player->area().y0};

@@ -90,6 +90,11 @@ public:
     std::vector<camp::valet_entry_t> valet_roster() override;
     std::vector<camp::skill_entry_t> skill_entries() override;
     bool can_summon(std::int32_t valet) override;
+    // The cells the meddling units of the battle stand on now, registered
+    // as the targeting's snapshot: while the caller holds it, a meddling
+    // unit can be targeted only where one stood. Empty when the battle is
+    // gone.
+    std::shared_ptr<const void> snapshot() override;
 
     // --- presentation over the battle's screen ---
     // One guard for every menu open at once: while it lives the radar's
@@ -155,12 +160,10 @@ public:
                                const data::item_t* before, const data::item_t* after) override;
     std::int32_t throw_from_menu(const data::item_t& item, bool& sound, const state_t& state,
                                  std::int32_t mode) override;
-    // The camp's slot names a skill where the battle's targeted use of a
-    // floor item needs the item itself, and no menu calls it: it does
-    // nothing.
-    std::int32_t use_skill_from_menu(const skill_t&, std::int32_t, const state_t&) override {
-        return kNothing;
-    }
+    // The targeted use of the floor item under the player. No menu row
+    // calls it: the floor rows use, throw, pick up, equip and swap.
+    std::int32_t use_skill_from_menu(const data::item_t& item, std::int32_t value,
+                                     const state_t& state) override;
     std::int32_t pick_up_and_equip(const data::item_t& item, bool& sound,
                                    const state_t& state) override;
     std::int32_t pick_up(const data::item_t& item, bool& sound) override;

@@ -2,12 +2,15 @@
 // skills and companions the camp's menus show, read from the live battle,
 // and what lies under the player.
 #include <algorithm>
+#include <deque>
 
+#include "battle/ai/target_relations.h"
 #include "battle/ai/unit_skill_list.h"
 #include "battle/io/battle_io.h"
 #include "battle/system/system.h"
 #include "battle/units/companion_line.h"
 #include "battle/units/player_unit.h"
+#include "battle/units/registry_visits.h"
 #include "battle/units/valet_unit.h"
 #include "data/io_status.h"
 #include "data/records/master_tables.h"
@@ -164,6 +167,14 @@ bool io_t::can_summon(std::int32_t valet) {
     const info::unitinf_t record = info::find_unitinf(valet);
     if (!record || record.kind() != kCallableKind) return false;
     return data::dvalet_section().contains(valet);
+}
+
+std::shared_ptr<const void> io_t::snapshot() {
+    const auto now = live();
+    if (!now) return nullptr;
+    std::deque<stratum::grid_no> cells;
+    logic::gather_meddling_cells(*now->system, /*all=*/false, cells);
+    return logic::register_deque_snapshot(cells);
 }
 
 }  // namespace vessik::battle

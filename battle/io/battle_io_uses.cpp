@@ -234,6 +234,13 @@ std::int32_t io_t::throw_from_menu(const data::item_t& item, bool&, const state_
     });
 }
 
+std::int32_t io_t::use_skill_from_menu(const data::item_t& item, std::int32_t value,
+                                       const state_t& state) {
+    return with_driver(kNothing, [&](system_t& system, main_t& driver) {
+        return io_ops::use_underfoot_targeted(system, driver, item, value, state);
+    });
+}
+
 std::int32_t io_t::pick_up_and_equip(const data::item_t& item, bool&, const state_t& state) {
     return with_driver(kNothing, [&](system_t& system, main_t& driver) {
         return io_ops::equip_underfoot(system, driver, item, state);

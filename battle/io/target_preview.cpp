@@ -221,7 +221,9 @@ preview_t target_preview(system_t& system, const info::skillinf_t& skill,
     } else {
         found = logic::compute_targets_for(skill, *player, player->direction());
     }
-    // The target computation offers no alternative groups to choose among,
+    // The preview would keep only the group holding the player's cell when
+    // the target computation marked its groups as alternatives; its result
+    // (entries, area, projectile, dash, fixed shape) carries no such mark,
     // so every group it reports is previewed.
 
     cells_t area;

@@ -322,7 +322,10 @@ act::subject_t* resolution_t::subject_of(const unit::unit_t& unit) {
 }
 
 std::int32_t resolution_t::finish() {
-    const bool acted = area_use || !act->subjects.empty();
+    // A thrown item leaves the hand whether or not it reaches a unit: its
+    // use acts, so the item flies, lands and is taken from where it came.
+    const bool throws_item = skill.effect_kind() == 1 && request.use.item;
+    const bool acted = area_use || !act->subjects.empty() || throws_item;
     touch_line_of_fire(*act, *user, skill, is_active_player, acted);
     identify_used_items(*system, *act, request.use, skill, identified_items, is_active_player,
                         area_use);
@@ -361,12 +364,23 @@ void resolution_t::land_used_item() {
     const use_context_t& use = request.use;
     log_used_item(*act, skill, use, *user);
     if (skill.effect_kind() != 1 || !use.item) return;
-    // The landing is searched from the end of the flight, or from the focus
-    // cell when no target was reached.
-    const unit::area_t& from = user->area();
+    // An item that reached a target flies to it and comes down on its cell
+    // (beside it when an item lies there). One that reached none flies its
+    // whole reach, or to the wall before it, and lands where it stopped:
+    // the focus of a use that hit nobody is where the target computation
+    // put its miss, for most areas the cell nearest the thrower, and an
+    // item coming down there would fall at the thrower's feet however far
+    // it was thrown.
+    const unit::area_t& area = user->area();
+    const stratum::point_t from{area.x0, area.y0};
     const stratum::point_t focus{act->area_rect.x0, act->area_rect.y0};
-    land_thrown_item(*system, *act, *use.item, {from.x0, from.y0}, struck_cell.value_or(focus),
-                     user->direction());
+    // The use's first skill is the action that carries the item when the
+    // item's own skill is the second; without one the item flies to the
+    // focus.
+    const std::int32_t reach = struck_cell || !use.second_skill ? 0 : throw_reach(use.skill);
+    const item_flight_t flight = thrown_item_flight(*system, from, struck_cell.value_or(focus),
+                                                    user->direction(), reach, skill);
+    land_thrown_item(*system, *act, *use.item, from, flight, user->direction());
 }
 
 std::int32_t effect_resolver_t::resolve_effect(resolve_request_t& request) {

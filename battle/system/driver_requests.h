@@ -1,6 +1,6 @@
 // What the battle holds for its driver: the uses the scripts and the logic
 // queued for the player's unit, the marks the driver's step answers once
-// (the alerts, the first view, the condition icons of a turn), the switches
+// (the first view, the condition icons of a turn), the switches
 // that decide how a battle ends and the battle's scenario-event queue. The
 // battle system makes its record when it is made and drops it when it goes
 // (one battle system exists at a time); none of it is saved.
@@ -36,18 +36,16 @@ struct queued_use_t {
 
 struct driver_requests_t {
     // Worked off by the driver before it takes input, in this order; the
-    // scheduled skills (the timed uses) sit between the first two.
+    // scheduled skills (the timed uses) sit between the first two. No
+    // script function or turn routine queues uses here yet, so in play the
+    // three stay empty.
     std::deque<scripted_use_t> scripted_uses;
     std::deque<queued_use_t> forced_uses;
     std::deque<queued_use_t> deferred_uses;
     // The driver registers its key guide with the input layer while set.
     bool key_flag = true;
-    // Alerts raised since the driver last answered them with the
-    // exclamation mark; it waits while `alert_node` lives.
-    std::vector<std::int32_t> alerts;
-    std::weak_ptr<const void> alert_node;
     // Events the driver noticed during a step; emptied after the script
-    // events and by the exclamation.
+    // events and by the exclamation. Nothing notes an event here yet.
     std::vector<std::int32_t> noticed_events;
     // The first player phase of the floor asks the computer units to look
     // at the player once.

@@ -90,7 +90,7 @@ public:
                                  std::int32_t) override {
         return result::kNothing;
     }
-    std::int32_t use_skill_from_menu(const skill_t&, std::int32_t, const state_t&) override {
+    std::int32_t use_skill_from_menu(const data::item_t&, std::int32_t, const state_t&) override {
         return result::kNothing;
     }
     std::int32_t pick_up_and_equip(const data::item_t&, bool&, const state_t&) override {

@@ -134,7 +134,7 @@ public:
     std::int32_t throw_from_menu(const item_t&, bool&, const state_t&, std::int32_t) override {
         return action("throw_from_menu");
     }
-    std::int32_t use_skill_from_menu(const skill_t&, std::int32_t, const state_t&) override {
+    std::int32_t use_skill_from_menu(const item_t&, std::int32_t, const state_t&) override {
         return action("use_skill_from_menu");
     }
     std::int32_t pick_up_and_equip(const item_t&, bool&, const state_t&) override {

@@ -7,6 +7,7 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/scissor_reach.h"
+#include "effect/engine/zero_alpha_cull.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 
@@ -160,7 +161,10 @@ bool CBillboard::DrawAlone() {
     if (const gpu::Hresult hr = device->SetTexture(0, bound); gpu::Failed(hr))
         LogDeviceResult("D3D_SetTexture", hr);
     // The states stay set as for a draw: later draws may rely on them.
-    if (ScissorReach().MayShow(GetFVF(), quad, 4, GetStride()))
+    const gpu::DeviceState& states = device->state();
+    if (ScissorReach().MayShow(GetFVF(), quad, 4, GetStride()) &&
+        !ZeroAlphaCull(states).LeavesTargetAsIs(GetFVF(), quad, 4, GetStride(),
+                                                states.render[gpu::kRsZEnable]))
         device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, GetStride());
     return true;
 }

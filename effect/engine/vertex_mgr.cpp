@@ -6,6 +6,7 @@
 
 #include "effect/engine/effect_resources.h"
 #include "effect/engine/scissor_reach.h"
+#include "effect/engine/zero_alpha_cull.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 #include "graphics/device/device_state_records.h"
@@ -247,8 +248,10 @@ bool CVertexMgr::Draw() {
             batchFvf_ = lead->GetFVF();
             batchStride_ = lead->GetStride();
         }
-        // Billboards wholly outside the scissor area stay out of the batch.
+        // Billboards wholly outside the scissor area, and wholly transparent
+        // ones that the states make unseen, stay out of the batch.
         const ScissorReach reach;
+        const ZeroAlphaCull transparent(device->state());
         for (CBillboard* billboard : g_drawOrder) {
             const std::uint32_t fvf = billboard->GetFVF();
             if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
@@ -261,7 +264,9 @@ bool CVertexMgr::Draw() {
             }
             std::uint8_t* at = g_batchVertices.data() + std::size_t{batchStride_} * g_batchCount;
             const std::uint32_t written = billboard->WriteVertices(at);
-            if (reach.MayShow(fvf, at, written, batchStride_)) g_batchCount += written;
+            if (reach.MayShow(fvf, at, written, batchStride_) &&
+                !transparent.LeavesTargetAsIs(fvf, at, written, batchStride_, batchZEnable_))
+                g_batchCount += written;
         }
         g_drawOrder.clear();
         Flush();

@@ -8,30 +8,10 @@
 #include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
 #include "interface/commands/implement.h"
-#include "platform/win/text_input.h"
 
 namespace {
 
-constexpr std::uint16_t kAppsMakeCode = 0x5D;
-constexpr std::uint16_t kAppsKey = 0x5D;
-
-class BattleDiagnosticsTest : public solvenk::testing::ProgramRunTest {
-protected:
-    static void Apps(bool released) {
-        input::RawInput report;
-        report.type = input::kRimTypeKeyboard;
-        report.size = input::kRawKeyboardSize;
-        report.keyboard.make_code = kAppsMakeCode;
-        report.keyboard.virtual_key = kAppsKey;
-        report.keyboard.flags =
-            static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
-        PostRaw(report);
-    }
-    static void TypeWord(const char* word) {
-        win::PostTextInput(app::main_window(), word);
-        DispatchPending();
-    }
-};
+class BattleDiagnosticsTest : public solvenk::testing::ProgramRunTest {};
 
 TEST_F(BattleDiagnosticsTest, TypedWordsOpenTheMapAndDumpTheBattleToTheLog) {
     RunProgram([&] {
@@ -40,9 +20,9 @@ TEST_F(BattleDiagnosticsTest, TypedWordsOpenTheMapAndDumpTheBattleToTheLog) {
         vessik::battle::system_t* system = RunToPlayerPhase(at);
         ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
 
-        Apps(false);
+        AppsKey(false);
         RunFrameAt(at += 1.0 / 60);
-        TypeWord("opm");
+        TypeText("opm");
         const auto opened = [&] { return system->floor_state.words[4] != 0; };
         for (int frame = 0; frame < 60 && !opened(); ++frame) RunFrameAt(at += 1.0 / 60);
         ASSERT_TRUE(opened()) << "opm switched the reveals on\n" << LogText();
@@ -51,13 +31,13 @@ TEST_F(BattleDiagnosticsTest, TypedWordsOpenTheMapAndDumpTheBattleToTheLog) {
         EXPECT_TRUE(shown()) << "the open map follows the reveal";
         EXPECT_TRUE(Logged("@opm on ")) << LogText();
 
-        TypeWord("log");
+        TypeText("log");
         for (int frame = 0; frame < 60 && !Logged("-------------------------"); ++frame)
             RunFrameAt(at += 1.0 / 60);
         const std::string log = LogText();
         EXPECT_NE(log.find("@LOG\tserial:"), std::string::npos) << log;
         EXPECT_NE(log.find(" Money:"), std::string::npos) << "the player's line\n" << log;
-        Apps(true);
+        AppsKey(true);
         for (int k = 0; k < 5; ++k) RunFrameAt(at += 1.0 / 60);
     });
 }

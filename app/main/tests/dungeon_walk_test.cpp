@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app/main/tests/sample_scene_fixture.h"
 #include "battle/driver/battle_main.h"
@@ -13,6 +16,11 @@
 #include "battle/units/spawn_cells.h"
 #include "battle/units/unit_object.h"
 #include "data/save/data_store.h"
+#include "dungeon/grid.h"
+#include "dungeon/layout.h"
+#include "interface/commands/implement.h"
+#include "interface/hud/cockpit.h"
+#include "interface/screen/scope.h"
 #include "scenario/title/title_screen.h"
 #include "ui/widgets.h"
 
@@ -34,6 +42,46 @@ protected:
         report.keyboard.flags =
             static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
         PostRaw(report);
+    }
+
+    // The first step (a direction 0, 2, 4 or 6) of a shortest walk over
+    // free floor cells from the hero's cell to the nearest corridor cell;
+    // -1 when none is reachable, 8 when the hero stands on one. Cells with
+    // a unit or a floor object (an item, a trap, the stairs) are not free.
+    static std::int32_t StepTowardsCorridor(const vessik::battle::system_t& system,
+                                            const vessik::battle::unit::unit_t& hero) {
+        namespace stratum = vessik::stratum;
+        const stratum::implement_t& layout = *system.floor_holder().layout();
+        std::set<stratum::grid_no> taken;
+        for (const auto& [cell, object] : system.lowers)
+            taken.insert(stratum::grid_index({object->cell().x, object->cell().y}));
+        for (const auto& [id, object] : system.units)
+            if (const auto* unit = dynamic_cast<const vessik::battle::unit::unit_t*>(object.get());
+                unit != nullptr && unit != &hero)
+                taken.insert(stratum::grid_index({unit->area().x0, unit->area().y0}));
+        const auto corridor = [&](stratum::point_t p) {
+            return layout.cell_at(p).floor == 1 && layout.room_of(stratum::grid_index(p)) == -1;
+        };
+        const stratum::point_t from{hero.area().x0, hero.area().y0};
+        if (corridor(from)) return 8;
+        // Each reached cell keeps the first step of the walk that reached it.
+        std::map<stratum::grid_no, std::int32_t> first;
+        std::deque<std::pair<stratum::point_t, std::int32_t>> queue{{from, -1}};
+        first[stratum::grid_index(from)] = -1;
+        while (!queue.empty()) {
+            const auto [cell, step] = queue.front();
+            queue.pop_front();
+            for (const std::int32_t d : {0, 2, 4, 6}) {
+                const stratum::point_t o = stratum::dir_offset(d);
+                const stratum::point_t next{cell.x + o.x, cell.y + o.y};
+                if (layout.cell_at(next).floor != 1 || taken.contains(stratum::grid_index(next)))
+                    continue;
+                if (!first.emplace(stratum::grid_index(next), step < 0 ? d : step).second) continue;
+                if (corridor(next)) return step < 0 ? d : step;
+                queue.emplace_back(next, step < 0 ? d : step);
+            }
+        }
+        return -1;
     }
 
     // Clicks the title's dungeon button and runs frames from clock time
@@ -118,12 +166,64 @@ TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAf
     });
 }
 
+// Out of the rooms the hero sees only what is near: stepping into a
+// corridor by the arrow keys darkens the view around a hole over the hero,
+// which fades in within a third of a second.
+TEST_F(DungeonWalkTest, AStepIntoACorridorShowsTheScopeOverTheHero) {
+    RunProgram([&] {
+        double at = 20.0;
+        vessik::battle::system_t* system = EnterCave(at);
+        ASSERT_NE(system, nullptr) << "the driver reaches the player's phase\n" << LogText();
+        const auto hero = vessik::battle::active_player(*system);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(system->floor_holder().layout(), nullptr);
+        vessik::Interface::cockpit_t& cockpit = system->ui().implement().cockpit();
+        ASSERT_EQ(cockpit.scope(), nullptr) << "the hero starts in a room";
+
+        // One step at a time along a shortest walk, the arrow held until the
+        // hero's cell changes; each step shows which way of the floor the
+        // pressed arrow leads (the arrows name directions on the screen).
+        std::int32_t turn = 0;
+        std::int32_t toward = -1;
+        for (int step = 0; step < 40; ++step) {
+            toward = StepTowardsCorridor(*system, *hero);
+            if (toward < 0 || toward == 8) break;
+            const std::int32_t arrow = ((toward - turn) & 7) / 2 * 2;
+            const vessik::battle::unit::area_t from = hero->area();
+            Arrow(arrow, false);
+            for (int frame = 0; frame < 30 && hero->area() == from; ++frame)
+                RunFrameAt(at += 1.0 / 30);
+            Arrow(arrow, true);
+            ASSERT_NE(hero->area(), from)
+                << "the arrow " << arrow << " moved the hero from (" << from.x0 << "," << from.y0
+                << ") towards " << toward << "\n"
+                << LogText();
+            for (std::int32_t d = 0; d < 8; ++d)
+                if (vessik::stratum::dir_offset(d) ==
+                    vessik::stratum::point_t{hero->area().x0 - from.x0, hero->area().y0 - from.y0})
+                    turn = (d - arrow) & 7;
+            const auto driver = system->driver.lock();
+            ASSERT_NE(driver, nullptr);
+            for (int frame = 0; frame < 60 && !driver->is_ready(); ++frame)
+                RunFrameAt(at += 1.0 / 30);
+        }
+        ASSERT_EQ(toward, 8) << "the hero stands in a corridor\n" << LogText();
+
+        const auto scope = [&] { return cockpit.scope(); };
+        for (int frame = 0; frame < 30 && (!scope() || scope()->visibility() < 1.0); ++frame)
+            RunFrameAt(at += 1.0 / 30);
+        ASSERT_NE(scope(), nullptr) << "the corridor shows the scope\n" << LogText();
+        EXPECT_EQ(scope()->visibility(), 1.0) << "faded in within a second";
+        EXPECT_EQ(scope()->unit(), hero->id()) << "the hole keeps over the hero";
+    });
+}
+
 // The stairs down the "dungeon" label lays beside the hero: the hero walks
 // onto them by the arrow keys, the exit's yes/no box opens over the cave and
 // waits, and its yes leaves the floor with result 4 and the stairs'
-// destination, which the label logs once the battle has ended before the
-// title comes back.
-TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWent) {
+// destination, which the label logs once the battle has ended; the party
+// then stands on the next floor.
+TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownToTheNextFloor) {
     RunProgram([&] {
         double at = 20.0;
         vessik::battle::system_t* system = EnterCave(at);
@@ -186,6 +286,7 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWen
         EXPECT_NE(system->driver.lock(), nullptr) << "the driver waits for the answer";
         EXPECT_EQ(vessik::data::sections().result.get().result, -1);
 
+        const std::weak_ptr<vessik::battle::main_t> driver_of_first_floor = system->driver;
         // The cursor starts on "no": up to "yes", and Enter decides.
         for (const bool released : {false, true}) {
             Arrow(0, released);
@@ -198,11 +299,10 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownAndTheLabelLogsWhereThePartyWen
         const auto left = [&] { return Logged("dungeon: left with result"); };
         for (int frame = 0; frame < 300 && !left(); ++frame) RunFrameAt(at += 1.0 / 30);
         EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
-        for (int frame = 0; frame < 120 && title_process() == nullptr; ++frame)
-            RunFrameAt(at += 1.0 / 30);
-        EXPECT_NE(title_process(), nullptr) << "the title is back\n" << LogText();
-        const vessik::battle::system_t* after = vessik::battle::current_system();
-        EXPECT_TRUE(after == nullptr || after->driver.expired()) << "the driver has ended";
+        EXPECT_TRUE(driver_of_first_floor.expired()) << "the first floor's driver has ended";
+        const vessik::battle::system_t* below = RunToPlayerPhase(at);
+        ASSERT_NE(below, nullptr) << "the next floor's battle\n" << LogText();
+        EXPECT_EQ(below->floor_desc.serial, 1002);
     });
 }
 

@@ -8,3 +8,9 @@ set_tests_properties(ProgramFramesTest.TheSampleSceneGoesOnByClicksAndAChosenAns
                      PROPERTIES COST 60)
 set_tests_properties(BattleBelongingsPlayTest.TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp
                      PROPERTIES COST 160)
+set_tests_properties(SamplePlayScriptTest.TheFirstFightByKeysEndsOnTheTitle PROPERTIES COST 600)
+set_tests_properties(SamplePlayScriptTest.TheShopVisitByMouseAndKeysEndsOnTheTitle PROPERTIES COST 200)
+set_tests_properties(SamplePartyGrowthTest.TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnImp
+                     PROPERTIES COST 150)
+set_tests_properties(SamplePartyGrowthTest.TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHeroAndHurtsIt
+                     PROPERTIES COST 80)

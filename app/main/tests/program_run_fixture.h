@@ -43,6 +43,7 @@
 #include "platform/win/instance_lock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/sdl_event_feed.h"
+#include "platform/win/text_input.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
 #include "scenario/saves/save_slot_file.h"
@@ -205,6 +206,24 @@ protected:
         report.keyboard.virtual_key = virtual_key;
         report.keyboard.flags = released ? input::kRiKeyBreak : 0;
         PostRaw(report);
+    }
+    // The Applications key pressed or released as the keyboard reports it:
+    // while it is held, words typed into the main window reach the battle's
+    // diagnostic commands.
+    static void AppsKey(bool released) {
+        input::RawInput report;
+        report.type = input::kRimTypeKeyboard;
+        report.size = input::kRawKeyboardSize;
+        report.keyboard.make_code = 0x5D;
+        report.keyboard.virtual_key = 0x5D;
+        report.keyboard.flags =
+            static_cast<std::uint16_t>(input::kRiKeyE0 | (released ? input::kRiKeyBreak : 0));
+        PostRaw(report);
+    }
+    // Text typed into the main window, handled at once.
+    static void TypeText(const char* text) {
+        win::PostTextInput(app::main_window(), text);
+        DispatchPending();
     }
     // Mouse button `button` (0 left, 1 right) pressed or released as the
     // mouse reports it, handled at once.

@@ -8,6 +8,7 @@
 #include "battle/damage/hit_tests.h"
 #include "battle/resolver/action_classes.h"
 #include "battle/resolver/action_streams.h"
+#include "battle/system/driver_requests.h"
 #include "battle/tests/valet_test_support.h"
 #include "data/records/valet_records.h"
 
@@ -46,6 +47,10 @@ protected:
     }
     static const data::pending_valet_t* Pending() {
         return data::dungeon_instance().get().pending_valet.get();
+    }
+    // The battle's captures for the driver's "capture" events: {valet, cell}.
+    std::vector<std::pair<std::int32_t, std::int32_t>>& Captures() {
+        return battle::driver_requests(*system_).captures;
     }
 };
 
@@ -110,6 +115,9 @@ TEST_F(CaptureActionsTest, TheLimitingAttemptCapturesANewValetAndQueuesItForEntr
     EXPECT_EQ(Pending()->valet_id, kValet);
     EXPECT_EQ(Pending()->x, 2);  // the player's cell
     EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Imp[] joins"});
+    // Listed for the capture event at the player's cell (2, 2) of the
+    // twelve-cell-wide floor.
+    EXPECT_EQ(Captures(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{kValet, 26}}));
 }
 
 TEST_F(CaptureActionsTest, OnAQuietFloorANewValetJoinsQuietlyAndNothingIsCaughtAfterAKill) {
@@ -142,6 +150,7 @@ TEST_F(CaptureActionsTest, AValetThePartyHasLeavesWithCodeTwoAndNoEntryOrLine) {
     EXPECT_EQ(subject.carry, 2);
     EXPECT_EQ(Pending(), nullptr);
     EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(Captures().empty()) << "only a new valet raises the capture event";
 }
 
 class AutoCaptureTest : public CaptureActionsTest {
@@ -173,6 +182,7 @@ TEST_F(AutoCaptureTest, APlainLethalPartyHitCapturesWithoutARoll) {
     ASSERT_NE(Pending(), nullptr);
     EXPECT_EQ(Pending()->valet_id, kValet);
     EXPECT_EQ(Lines(), std::vector<std::string>{"[ff8000]Imp[] is caught"});
+    EXPECT_EQ(Captures(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{kValet, 26}}));
 }
 
 TEST_F(AutoCaptureTest, WithoutTheAttackMarkAPlainKillCapturesNothing) {

@@ -126,6 +126,8 @@ TEST_F(CombineActionsTest, AMergeSumsTheWholeHitPointsIntoTheNewUnit) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->unit, partner->id());
     EXPECT_EQ(shown->partner, target->id());
+    EXPECT_EQ(shown->face_first, 6) << "the partner turns west to the target it runs onto";
+    EXPECT_EQ(shown->face_second, 6);
     EXPECT_EQ(shown->result, nullptr) << "both actors are erased";
 }
 
@@ -159,6 +161,7 @@ TEST_F(CombineActionsTest, AGatheredPartnerComesTwoStepsFromTheTargetOrStays) {
     const auto* shown = dynamic_cast<const act::combine_t*>(act_->suborders.front().get());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->move_value, 9);
+    EXPECT_EQ(shown->face_first, 6) << "a facing, turned to the target, not a record id";
     EXPECT_EQ(shown->result->unit_cell, (point_t{4, 2}));
 }
 

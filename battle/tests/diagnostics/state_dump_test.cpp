@@ -15,11 +15,13 @@
 #include "battle/units/enemy_unit.h"
 #include "battle/units/valet_unit.h"
 #include "core/log.h"
+#include "data/records/text_table.h"
 #include "data/records/valet_records.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
+#include "tools/doc_json_reader.h"
 
 namespace battle = vessik::battle;
 namespace diagnostics = vessik::battle::diagnostics;
@@ -71,6 +73,23 @@ protected:
         args.record = info::find_unitinf(30);
         args.cell = {4, 3};
         return std::make_shared<battle::unit::ltrap_t>(args, no, hidden, remain);
+    }
+
+    void WriteTexts(const char* json) {
+        std::vector<std::uint8_t> texts;
+        std::string error;
+        json_to_doc_options_t options;
+        options.keep_utf8 = true;
+        ASSERT_TRUE(json_to_doc(json, options, texts, error)) << error;
+        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        vessik::data::text_table().unload();
+    }
+    std::string Dump() {
+        diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
+        diagnostics::dump_battle_state(*system_, writer);
+        std::string text;
+        for (const std::string& batch : writer.batches()) text += batch;
+        return text;
     }
 
     battle::system_t* system_ = nullptr;
@@ -168,10 +187,7 @@ TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
     AddPlayer(*system_, 10, 3, 2);
     system_->ui().implement().cockpit().add_log_line(7, basic_string_t<char>("a door opens", -1),
                                                      {});
-    diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
-    diagnostics::dump_battle_state(*system_, writer);
-    std::string text;
-    for (const std::string& batch : writer.batches()) text += batch;
+    const std::string text = Dump();
 
     EXPECT_EQ(text.rfind("-------------------------\r\n", 0), 0u) << text;
     const auto player = text.find(" Money:");
@@ -188,6 +204,35 @@ TEST_F(StateDumpTest, TheDumpListsUnitsInOrderBetweenSeparators) {
     bool tagged = false;
     for (const std::string& line : LogLines()) tagged = tagged || line.rfind("@LOG\t", 0) == 0;
     EXPECT_TRUE(tagged);
+}
+
+// Each floor table is its candidates' line, then its weighted records'
+// line: items are the drop ids of item kinds, named as unit kinds (the id in
+// hexadecimal without a name); extras are the ids below the first kind byte,
+// named as equipment slots; traps are kind 0x01.
+TEST_F(StateDumpTest, TheFloorTablesSplitTheDropRecordsByKind) {
+    std::string drops = "table btDropped\n";
+    for (const char* id : {"0x00000002", "0x00000016", "0x00000030", "0x01000001", "0x06000001",
+                           "0x08000001", "0x29000001"})
+        drops += std::string("record\nid ") + id +
+                 "\nlevel_lo 1\nlevel_hi 99\nlevel_step 1\nweight_lo[0] 1\nweight_hi[0] "
+                 "99\nweight_from[0] 100\nweight_to[0] 100\n";
+    // A record outside the floor's level window and without weight there.
+    drops += "record\nid 0x09000001\nlevel_lo 6\nlevel_hi 99\nlevel_step 1\n";
+    WriteRecords(drops);
+    WriteTexts(R"({"1": {"100663297": "Herb"}})");  // 0x06000001
+    system_->floor_desc.level = 5;
+    AddPlayer(*system_, 10, 3, 2);
+
+    const std::string text = Dump();
+    EXPECT_NE(text.find("-------------------------\r\n"
+                        "item Herb 0x08000001\r\n Herb 0x08000001\r\n"
+                        "extra weapon_not_use protect_not_use 0x00000030\r\n"
+                        " weapon_not_use protect_not_use 0x00000030\r\n"
+                        "trap 0x01000001\r\n 0x01000001\r\n"
+                        "stopper\r\n 0x29000001\r\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(StateDumpTest, WithLoggingOffTheDumpRunsAndWritesNothing) {

@@ -529,6 +529,35 @@ TEST_F(BattleMainTest, ConditionIconsShowOnceATurnAfterAQuarterSecond) {
     EXPECT_EQ(Count(command_kind_t::actor_condition), 2 * per_turn) << "the next turn";
 }
 
+// An enemy the view saw again is answered once the presentation dropped the
+// token it shares: one exclamation over the player, and no turn for the
+// spring and a moment after (0.8 s).
+TEST_F(BattleMainTest, AnEnemySeenAgainStopsThePlayerOnceItWasShown) {
+    battle::system_t& system = Start();
+    const auto enemy = AddUnit(system, 10, 6, 5, 0x0100);
+    auto token = std::make_shared<std::int32_t>(0);
+    system.view.encounters = {enemy->id()};
+    system.view.encounter_token = token;
+    using vessik::Interface::command_kind_t;
+    Step();
+    const std::size_t before = Count(command_kind_t::callback);
+    Step();
+    EXPECT_EQ(Count(command_kind_t::callback), before) << "the enemy is not shown yet";
+    EXPECT_EQ(system.view.encounters.size(), 1u);
+
+    token.reset();
+    Step();
+    EXPECT_EQ(Count(command_kind_t::callback), before + 1) << "the exclamation";
+    EXPECT_TRUE(system.view.encounters.empty());
+    Play(system);
+    g_now += 0.79;
+    EXPECT_FALSE(driver_->is_ready()) << "the stop lasts 0.8 s";
+    g_now += 0.02;
+    EXPECT_TRUE(driver_->is_ready());
+    Step();
+    EXPECT_EQ(Count(command_kind_t::callback), before + 1) << "answered once";
+}
+
 TEST_F(BattleMainTest, TheStartNoticeHoldsTheFirstInput) {
     Texts(R"({"2": {"6": "A chill in the air."}})");
     battle::system_t& system = Floor(kRoom);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/ai/target_relations.h"
 #include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
 #include "battle/tests/item_test_support.h"
@@ -30,6 +32,7 @@ namespace data = vessik::data;
 
 constexpr std::int32_t kHero = 100;
 constexpr std::int32_t kHerb = 0x02000101;
+constexpr std::int32_t kFoe = 200;  // one cell wide
 
 const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#", "#11111#", "#######"};
 
@@ -37,7 +40,9 @@ class BattleIoTest : public battle_test::PartyTest {
 protected:
     void SetUp() override {
         PartyTest::SetUp();
-        WriteRecords("table btUnit\nrecord\nid 100\nbase_stat[0] 100\nbase_stat[1] 20\n");
+        WriteRecords(
+            "table btUnit\nrecord\nid 100\nbase_stat[0] 100\nbase_stat[1] 20\n"
+            "record\nid 200\nkind 1\nsize 1\n");
         WriteRecords("table btSkill\nrecord\nid 0x02000101\n");
         system_ = &Floor(kRoom);
         hero_ = AddPlayer(*system_, kHero, 2, 2);
@@ -151,6 +156,34 @@ TEST_F(BattleIoTest, AMenusUseOfABelongingIsHandedToTheBattle) {
     const vessik::inputter::state_t state;
     EXPECT_EQ(io->use_item(0, state, nullptr, nullptr), camp::result::kCloseAll);
     EXPECT_EQ(io->use_item(1, state, nullptr, nullptr), camp::result::kNothing);
+}
+
+// The snapshot holds the cells the battle's meddling units stand on, and
+// only while it is held does the targeting go by them; a gone battle gives
+// none.
+TEST_F(BattleIoTest, TheSnapshotHoldsTheCellsOfTheMeddlingUnits) {
+    namespace logic = battle::logic;
+    const auto disguised = AddUnit(*system_, kFoe, 3, 2, 0x0100);
+    disguised->set_form(disguised->current_record(), false, /*form_flag=*/true, 0);
+    ASSERT_TRUE(logic::is_meddling(*disguised));
+    system_->listeners.entries[{1, false}] = disguised;
+    const auto plain = AddUnit(*system_, kFoe, 1, 3, 0x0100);
+    system_->listeners.entries[{2, false}] = plain;
+    const std::shared_ptr<battle::io_t> io = battle::make_io();
+    ASSERT_NE(io, nullptr);
+    {
+        const std::shared_ptr<const void> held = io->snapshot();
+        ASSERT_NE(held, nullptr);
+        const logic::treatment_record_t& now = logic::current_treatment();
+        EXPECT_EQ(now.treatment, logic::IS_MEDDLING_UNIT::kSnapshot);
+        EXPECT_EQ(now.cells,
+                  (std::deque<vessik::stratum::grid_no>{vessik::stratum::grid_index({3, 2})}))
+            << "only the meddling unit's cell";
+    }
+    EXPECT_NE(logic::current_treatment().treatment, logic::IS_MEDDLING_UNIT::kSnapshot)
+        << "gone with its holder";
+    EndDriver();
+    EXPECT_EQ(io->snapshot(), nullptr) << "the driver is gone";
 }
 
 TEST_F(BattleIoTest, TheGaugesClampWhatTheyShow) {

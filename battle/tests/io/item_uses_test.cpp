@@ -12,6 +12,7 @@
 
 #include "battle/driver/battle_main.h"
 #include "battle/driver/driver_clock.h"
+#include "battle/io/battle_io.h"
 #include "battle/resolver/use_context.h"
 #include "battle/system/auto_save.h"
 #include "battle/system/lifecycle.h"
@@ -261,6 +262,35 @@ TEST_F(ItemUsesTest, AnEntrysUseIsHandedToTheBattle) {
             c.targeted ? io_ops::use_entry_targeted(system, *driver_, c.index, 0, state)
                        : io_ops::use_entry(system, *driver_, c.index, state, nullptr, nullptr);
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(driver_->last_command, c.result == 6 ? battle::kCommandUse : 7);
+        Stop();
+    }
+}
+
+// The targeted use of the floor item under the player, asked through the
+// battle's interface, is handed to the driver like the belongings' uses;
+// an item without a skill, or one not lying under the player, gives -1
+// and nothing is played.
+TEST_F(ItemUsesTest, AFloorItemsTargetedUseThroughTheInterfaceIsHandedToTheBattle) {
+    struct case_t {
+        const char* name;
+        std::int32_t id;
+        int x;
+        std::int32_t result;
+    };
+    const case_t cases[] = {
+        {"a herb underfoot", kHerb, 4, 6},
+        {"a stone without a skill underfoot", kStone, 4, -1},
+        {"a herb two cells away", kHerb, 6, -1},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle::system_t& system = Start();
+        Lay(system, Item(c.id, 0x10), c.x, 4);
+        const std::shared_ptr<battle::io_t> io = battle::make_io();
+        ASSERT_NE(io, nullptr);
+        driver_->last_command = 7;
+        EXPECT_EQ(io->use_skill_from_menu(Item(c.id, 0x10), 0, State()), c.result);
         EXPECT_EQ(driver_->last_command, c.result == 6 ? battle::kCommandUse : 7);
         Stop();
     }

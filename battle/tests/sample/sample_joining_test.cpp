@@ -4,7 +4,8 @@
 // steals the hero's trinket and then money, the rat queen calls cave rats
 // around the party, the shaman summons more and lays bombs, the hero's
 // sweets turn into a treat and his third capture attempt at the imp makes
-// it the party's imp valet. After a restore the same uses end the same way.
+// it the party's imp valet, listed for the driver's capture event. After a
+// restore the same uses end the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "battle/resolver/use_context.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/battle_services.h"
+#include "battle/system/driver_requests.h"
 #include "battle/system/lifecycle.h"
 #include "battle/system/system.h"
 #include "battle/tests/sample_content_test_support.h"
@@ -33,6 +35,7 @@
 #include "data/rules/game_style.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
+#include "dungeon/grid.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
@@ -201,6 +204,10 @@ TEST_F(SampleJoining, CapturesCallsSummonsTheftsAndBombsRepeatAfterARestore) {
         << "the sweets turned into a treat: " << std::hex << first[5].belongings.back();
     EXPECT_EQ(CountOf(kImp), 0u) << "the third attempt captured the imp";
     EXPECT_TRUE(data::valet_exists(kImpValet));
+    // The new valet waits for the driver's "capture" event at the hero's cell.
+    EXPECT_EQ(battle::driver_requests(*system_).captures,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                  {kImpValet, vessik::stratum::grid_index({3, 4})}}));
 
     battle::_BTL_Release();
     ASSERT_TRUE(data::data_save_reader(saved.data(), saved.data() + saved.size()));

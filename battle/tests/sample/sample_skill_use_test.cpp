@@ -497,11 +497,11 @@ TEST_F(SampleBattleTurns, ThreeTurnsAgainstTwoRatsRepeatAfterTheGameWasSavedAndR
     EXPECT_EQ(system_->units.count(beside->id()), 0u) << first[1];
     EXPECT_EQ(system_->units.count(front->id()), 0u) << first[2];
     EXPECT_TRUE(vessik::data::sections().kill.get().contains(kCaveRat));
-    // Each rat, level 1 within the floor's band, is worth its 8 + 1; at the
+    // Each rat, level 1 within the floor's band, is worth its 11 + 1; at the
     // experience rate 1 the player takes half of it (btConfig 21), floored:
-    // 4 each.
+    // 6 each.
     const std::int32_t exp_gained = vessik::data::pc_section().experience - exp_before;
-    EXPECT_EQ(exp_gained, 8) << first[1] << first[2];
+    EXPECT_EQ(exp_gained, 12) << first[1] << first[2];
     // Each fall gains 1 DP (btConfig 48 and 50, x the easy reward rate 1.2,
     // rounded) at the rate of the DP band: 5 from 0, then 2.5 from 5.
     ASSERT_EQ(dp_before, 0.0f);

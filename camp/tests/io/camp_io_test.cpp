@@ -58,7 +58,7 @@ TEST_F(CampIoTest, BattleOnlyOperationsAnswerNotAvailable) {
           io.use_item_in_battle(0, state, 0), io.use_item_by_player(0, 0, 0),
           io.drop_item(0, sound), io.use_from_menu(potion, state, nullptr, nullptr),
           io.throw_from_menu(potion, sound, state, 0),
-          io.use_skill_from_menu(info::skillinf_t(), 0, state),
+          io.use_skill_from_menu(data::item_t{}, 0, state),
           io.pick_up_and_equip(potion, sound, state), io.pick_up(potion, sound),
           io.exchange_from_menu(potion, sound, 0), io.act_on_object(nullptr),
           io.request(state, true)})

@@ -1,7 +1,8 @@
 -- The entry script of the sample content. The start-up runs it at the label
 -- "top", which opens the title (the script "title"); the title's "start"
 -- plays the short scene at "scene". A loaded save goes on at "departure";
--- after its page the staff roll plays, then the title returns. "restart",
+-- after its page the staff roll plays, then the title returns. The fall of
+-- the cave's lord plays "ending": Fa's closing lines, then the staff roll. "restart",
 -- the label a return to the title enters, opens the title again.
 --
 -- The scenario player calls the loop function whenever it waits for nothing
@@ -40,6 +41,20 @@ end
 local function save_point()
   _save("ファナと出発", "departure", false)
   return "j", "", "departure"
+end
+
+-- The staff roll, marking the ending seen for the title's gallery. The roll
+-- scrolls on the music's clock from its start: the music begins again with
+-- it.
+local function staff_roll()
+  _SetMemory("ending")
+  _stopmusic()
+  _playmusic(1, 0, 100)
+  if not _BeginStaffroll("staffroll", false) then print("trial: no staff roll") end
+end
+
+local function back_to_title()
+  return "e", "title", "top"
 end
 
 local function branch(way)
@@ -98,18 +113,27 @@ trial_steps = {
       _stand("s_fa02", 5, 0, 0)
       line(4, "ふたりは、丘の道を歩きだした。")
     end,
-    function()
-      _SetMemory("ending")
-      -- The roll scrolls on the music's clock from its start: the music
-      -- begins again with it.
-      _stopmusic()
-      _playmusic(1, 0, 100)
-      if not _BeginStaffroll("staffroll", false) then print("trial: no staff roll") end
-    end,
+    staff_roll,
     -- The staff roll has ended.
+    back_to_title,
+  },
+  -- The cave lord has fallen: Fa's closing lines over the evening hill, the
+  -- game's ending flag (integer variable 40, which saves carry), then the
+  -- staff roll and the title.
+  ending = {
     function()
-      return "e", "title", "top"
+      DAT_SetSigned(40, 1)
+      _playmusic(1, 0, 100)
+      _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
+      _stand("s_fa02", 5, 0, 0)
+      line(5, "「やったね！　ほらあなの主を、たおしたよ。」")
     end,
+    function()
+      _stand("s_fa01", 5, 0, 0)
+      line(6, "「みんな、おつかれさま。\nさあ、村へ帰ろう。」")
+    end,
+    staff_roll,
+    back_to_title,
   },
 }
 

@@ -94,6 +94,52 @@ TEST_F(GameModeTest, DifficultyRecordsOverrideTheStyleTableWhenAvailable) {
     EXPECT_EQ(info::dropped_for_mode_find(0x01000004).id(), 0x01000004u);
 }
 
+// The top byte of a drop id sorts it into one list: 0x00 extras, 0x01 traps,
+// 0x26 stops, 0x29 stoppers' lottery; every other non-negative id is an item;
+// 0x2a and negative ids are in none.
+TEST_F(GameModeTest, TheIdsTopByteSortsTheDropRecordsIntoTheLists) {
+    const std::uint32_t ids[] = {0x00000003, 0x00FFFFFF, 0x01000002, 0x06000001,
+                                 0x25000009, 0x26000004, 0x29000005, 0x2A000006,
+                                 0x2B000008, 0x7F000001, 0x81000007};
+    std::string records;
+    for (const std::uint32_t id : ids) records += Drop(id, 0);
+    WriteTable("btDropped", 36, records);
+
+    using ids_t = std::vector<std::uint32_t>;
+    const ids_t extras = {0x00000003, 0x00FFFFFF};
+    const ids_t traps = {0x01000002};
+    const ids_t items = {0x06000001, 0x25000009, 0x2B000008, 0x7F000001};
+    const struct {
+        const char* name;
+        ids_t (*list)(std::int32_t, std::int32_t);
+        ids_t expected;
+    } id_lists[] = {
+        {"extra", info::drop_plain_candidates, extras},
+        {"trap", info::drop_candidates, traps},
+        {"item", info::drop_other_candidates, items},
+        {"stop", info::drop_stop_candidates, {0x26000004}},
+    };
+    for (const auto& c : id_lists) EXPECT_EQ(c.list(0, 5), c.expected) << c.name;
+
+    const struct {
+        const char* name;
+        info::drop_weights_t (*list)(std::int32_t, std::int32_t);
+        ids_t expected;
+    } weighted_lists[] = {
+        {"extra", info::drop_plain_list, extras},
+        {"trap", info::drop_list, traps},
+        {"item", info::drop_list_for, items},
+        {"stopper", info::drop_records_for_difficulty, {0x29000005}},
+    };
+    for (const auto& c : weighted_lists) {
+        const info::drop_weights_t list = c.list(0, 5);
+        ids_t values;
+        for (const auto& entry : list.entries) values.push_back(entry.value);
+        EXPECT_EQ(values, c.expected) << c.name;
+        EXPECT_DOUBLE_EQ(list.sum, static_cast<double>(c.expected.size())) << c.name;
+    }
+}
+
 TEST_F(GameModeTest, DifficultyValueSelectsItsDropTable) {
     WriteTable("btDroppedveryeasy", 36, Drop(0x01000010, 1));
     WriteTable("btDroppedeasy", 36, Drop(0x01000011, 1));

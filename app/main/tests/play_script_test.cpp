@@ -1,0 +1,129 @@
+// Play scripts: the reader of their format, and the sample game played from
+// its scripts in app/main/tests/plays/ on the fixed frame clock.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/main/tests/play_script.h"
+#include "app/main/tests/play_script_fixture.h"
+
+namespace {
+
+using solvenk::testing::ParsePlayScript;
+using solvenk::testing::play_kind_t;
+using solvenk::testing::play_script_t;
+
+std::optional<play_script_t> Parse(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    return ParsePlayScript(in, error);
+}
+
+// A tap and a click are a press at their frame and a release at the next,
+// which goes among the next frame's own lines after the ones before it.
+TEST(PlayScriptFormatTest, TapsAndClicksReleaseOnTheNextFrame) {
+    std::string error;
+    const auto script = Parse(
+        "# the title\n"
+        "10 tap Enter   # decide\n"
+        "11 shot title\n"
+        "11 click 640 360\n"
+        "12 log camp: result 1\n"
+        "13 end\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->end_frame, 13);
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0].frame, 10);
+    EXPECT_TRUE(c[0].kind == play_kind_t::kKey && c[0].down);
+    EXPECT_EQ(c[0].key.make_code, 0x1C);
+    EXPECT_EQ(c[0].key.virtual_key, 0x0D);
+    // Frame 11: the Enter's release, then the lines of frame 11 in order.
+    EXPECT_TRUE(c[1].frame == 11 && c[1].kind == play_kind_t::kKey && !c[1].down);
+    EXPECT_TRUE(c[2].kind == play_kind_t::kShot && c[2].text == "title");
+    EXPECT_TRUE(c[3].kind == play_kind_t::kMove && c[3].x == 640 && c[3].y == 360);
+    EXPECT_TRUE(c[4].kind == play_kind_t::kButton && c[4].down && c[4].frame == 11);
+    EXPECT_TRUE(c[5].kind == play_kind_t::kButton && !c[5].down && c[5].frame == 12);
+    EXPECT_TRUE(c[6].kind == play_kind_t::kLog && c[6].text == "camp: result 1");
+    EXPECT_EQ(c[7].kind, play_kind_t::kEnd);
+}
+
+// Arrows carry the E0 prefix and their own virtual keys; letters, digits
+// and function keys come from their keyboard rows.
+TEST(PlayScriptFormatTest, KeysGiveTheirScanCodesAndVirtualKeys) {
+    struct expected_t {
+        const char* name;
+        int make_code;
+        bool extended;
+        int virtual_key;
+    };
+    const expected_t cases[] = {
+        {"Up", 0x48, true, 0x26},     {"Left", 0x4B, true, 0x25}, {"Escape", 0x01, false, 0x1B},
+        {"Space", 0x39, false, 0x20}, {"1", 0x02, false, '1'},    {"0", 0x0B, false, '0'},
+        {"Z", 0x2C, false, 'Z'},      {"P", 0x19, false, 'P'},    {"F1", 0x3B, false, 0x70},
+        {"F12", 0x58, false, 0x7B},
+    };
+    for (const expected_t& e : cases) {
+        const auto key = solvenk::testing::PlayKey(e.name);
+        ASSERT_TRUE(key) << e.name;
+        EXPECT_EQ(key->make_code, e.make_code) << e.name;
+        EXPECT_EQ(key->extended, e.extended) << e.name;
+        EXPECT_EQ(key->virtual_key, e.virtual_key) << e.name;
+    }
+    for (const char* unknown : {"", "up", "F0", "F13", "F01", "Enterr"})
+        EXPECT_FALSE(solvenk::testing::PlayKey(unknown)) << unknown;
+}
+
+// A faulty script is refused with its line named, never played in part.
+TEST(PlayScriptFormatTest, AFaultyScriptNamesItsLine) {
+    struct case_t {
+        const char* text;
+        const char* error;
+    };
+    const case_t cases[] = {
+        {"5 tap Enter\n", "no \"end\""},
+        {"x tap Enter\n9 end\n", "line 1: not a frame number"},
+        {"-1 tap Enter\n9 end\n", "line 1: not a frame number"},
+        {"5 tap Enter\n4 end\n", "line 2: a frame before the previous line's"},
+        {"5 jump\n9 end\n", "line 1: an unknown command"},
+        {"5 key Enter sideways\n9 end\n", "line 1: neither down nor up"},
+        {"5 tap Enterr\n9 end\n", "line 1: an unknown key"},
+        {"5 click 1280 10\n9 end\n", "line 1: not a point of the screen"},
+        {"5 move 10\n9 end\n", "line 1: not a point of the screen"},
+        {"5 button middle down\n9 end\n", "line 1: neither left nor right"},
+        {"5 wheel 0\n9 end\n", "line 1: not a number of notches"},
+        {"5 shot ../title\n9 end\n", "line 1: no picture name"},
+        {"5 log   \n9 end\n", "line 1: no text to look for"},
+        {"5 tap Enter Enter\n9 end\n", "line 1: more words than the command takes"},
+        {"9 end\n10 tap Enter\n", "line 2: a command after \"end\""},
+        {"9 tap Enter\n9 end\n", "line 1: released after \"end\""},
+    };
+    for (const case_t& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.text, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class SamplePlayScriptTest : public solvenk::testing::PlayScriptTest {};
+
+// The title's "dungeon", the walk to the nearest rat, strikes until it
+// falls, the walk back to the stairs and their "yes", back on the title.
+TEST_F(SamplePlayScriptTest, TheFirstFightByKeysEndsOnTheTitle) {
+    Play("app/main/tests/plays/first_fight.play");
+}
+
+// The title's "camp", the village shop by its digit, its wares and the
+// first one asked for, the shop left by Escape, back on the title; the
+// camp's saved file equals the stored one.
+TEST_F(SamplePlayScriptTest, TheShopVisitByMouseAndKeysEndsOnTheTitle) {
+    Play("app/main/tests/plays/shop_visit.play");
+}
+
+}  // namespace
