@@ -12,6 +12,7 @@
 #include "graphics/field/field_device.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_model.h"
+#include "graphics/field/field_pass_renderer.h"
 #include "graphics/field/field_scene.h"
 #include "graphics/field/field_shading.h"
 #include "graphics/field/field_shadow.h"
@@ -555,7 +556,9 @@ void UpdateSubsetFade(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, void*
     }
     const float before = x->fade;
     x->fade = NextFade(x->fade, hit, x->minimum_fade(), dt);
-    r->render_group = x->fade < 1.0f ? 9 : x->home_group;
+    const std::int32_t group = x->fade < 1.0f ? 9 : x->home_group;
+    if (group != r->render_group) UpdateGroupMaxLevels();
+    r->render_group = group;
     if (x->fade != before)
         WriteFadeAlpha(c, r,
                        static_cast<std::uint32_t>(

@@ -261,7 +261,6 @@ gpu::Hresult UpdateAllModels(void* field, double dt) {
     for (std::size_t i = 0; i < g_models.size(); ++i)
         if ((g_models[i]->flags & kModelAutoUpdate) != 0) CModel::Update(g_models[i], field, dt);
     if (--skinning_update_depth() == 0 && object_jobs_pending()) FlushObjectWorkers();
-    UpdateGroupMaxLevels();
     return gpu::kOk;
 }
 

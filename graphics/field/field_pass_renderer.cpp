@@ -21,6 +21,21 @@ std::array<std::int32_t, 32> g_max_levels = [] {
     return levels;
 }();
 bool g_frozen = false;
+// Set where models come and go or their subsets change group or level; the
+// table is walked again only when next read.
+bool g_stale = true;
+
+void RefreshGroupMaxLevels() {
+    g_stale = false;
+    g_max_levels.fill(-1);
+    for (CModel* model : model_list()) {
+        if (model->object == nullptr || !model->object->bounds) continue;
+        model->UpdateGroupLevels();
+        const auto& levels = model->object->bounds->group_levels;
+        for (std::size_t g = 0; g < g_max_levels.size(); ++g)
+            g_max_levels[g] = std::max(g_max_levels[g], levels[g]);
+    }
+}
 
 void Blend(std::uint32_t source, std::uint32_t dest) {
     SetRs(gpu::kRsSrcBlend, source);
@@ -152,19 +167,12 @@ bool& group_max_levels_frozen() {
 
 std::int32_t GroupMaxLevel(std::int32_t group) {
     if (group < 0 || group >= 32) return -1;
+    if (g_stale && !g_frozen) RefreshGroupMaxLevels();
     return g_max_levels[static_cast<std::size_t>(group)];
 }
 
 void UpdateGroupMaxLevels() {
-    if (g_frozen) return;
-    g_max_levels.fill(-1);
-    for (CModel* model : model_list()) {
-        if (model->object == nullptr || !model->object->bounds) continue;
-        model->UpdateGroupLevels();
-        const auto& levels = model->object->bounds->group_levels;
-        for (std::size_t g = 0; g < g_max_levels.size(); ++g)
-            g_max_levels[g] = std::max(g_max_levels[g], levels[g]);
-    }
+    g_stale = true;
 }
 
 int DrawModelGroup(std::int32_t group, std::int32_t level, std::uint32_t mask, CFieldMap* map) {

@@ -60,7 +60,8 @@ int DrawModelGroupSorted(std::int32_t group, std::int32_t level, std::uint32_t m
 // The highest level of the group over every loaded model; -1 when none
 // uses it (also for a group outside 0..31).
 std::int32_t GroupMaxLevel(std::int32_t group);
-// Refreshes the table from every model unless it is frozen.
+// Tells the table that a model came or went or a subset's group or level
+// changed: it is made again from every model when next read, unless frozen.
 void UpdateGroupMaxLevels();
 // While true the table keeps its values.
 bool& group_max_levels_frozen();

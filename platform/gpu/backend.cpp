@@ -2,10 +2,16 @@
 #include "platform/gpu/backend.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gpu/device.h"
 
 namespace gpu {
+
+std::uint64_t NextResidentId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void FillCommonAdapter(AdapterInfo& adapter) {
     Caps& caps = adapter.caps;

@@ -4,6 +4,7 @@
 // reads them from the device when it draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +56,21 @@ struct DeviceState;
 // while the scissor test is on.
 Rect ClearArea(const DeviceState& state);
 
+// Vertex and index data that stays put between draws (a mesh's), so that a
+// back end may keep a copy in GPU memory: `id` names it and is never reused;
+// `version` changes whenever the data did, and the copy is then sent again.
+struct ResidentSource {
+    std::uint64_t id = 0;
+    std::uint64_t version = 0;
+    const std::uint8_t* vertices = nullptr;
+    std::size_t vertex_bytes = 0;
+    const std::uint8_t* indices = nullptr;
+    std::size_t index_bytes = 0;
+};
+
+// A fresh id for a ResidentSource (process-wide, never handed out twice).
+std::uint64_t NextResidentId();
+
 // One draw call as the device hands it over. Vertex and index bytes point at
 // the caller's memory or a buffer and are valid during the call only.
 struct DrawCall {
@@ -70,6 +86,8 @@ struct DrawCall {
     Format index_format = kFmtUnknown;  // kFmtIndex16 or kFmtIndex32 when indexed
     std::uint32_t index_count = 0;
     std::int32_t base_vertex = 0;
+    // Set when `vertices` and `indices` lie inside this source's data.
+    const ResidentSource* resident = nullptr;
 };
 
 // A linked shader program of an effect pass, made by the back end.
@@ -103,6 +121,8 @@ public:
     virtual Hresult Clear(Device& device, std::uint32_t count, const Rect* rects,
                           std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
     virtual Hresult Draw(Device& device, const DrawCall& call) = 0;
+    // The source's data is gone: what the back end kept of it is freed.
+    virtual void ReleaseResident(std::uint64_t /*id*/) {}
 
     // Compiles and links a GLSL vertex and fragment source; `log` receives the
     // compiler's text on failure.

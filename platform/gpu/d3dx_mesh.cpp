@@ -83,24 +83,43 @@ std::vector<VertexElement> Mesh::GetDeclaration() const {
     return out;
 }
 
+Mesh::~Mesh() {
+    if (const std::shared_ptr<Backend> backend = drawn_on_.lock())
+        backend->ReleaseResident(resident_id_);
+}
+
+// A writing lock changes the version when taken (draws made while it is
+// held send what was written so far) and again when given back.
 Hresult Mesh::LockVertexBuffer(std::uint32_t flags, void** data) {
     if (!data) return kErrInvalidCall;
-    if (!(flags & kLockReadOnly)) ++vertex_write_locks_;
+    if (!(flags & kLockReadOnly)) {
+        ++vertex_write_locks_;
+        ++version_;
+        vertices_writing_ = true;
+    }
     *data = vertices_.data();
     return kOk;
 }
 
 Hresult Mesh::UnlockVertexBuffer() {
+    if (vertices_writing_) ++version_;
+    vertices_writing_ = false;
     return kOk;
 }
 
-Hresult Mesh::LockIndexBuffer(std::uint32_t, void** data) {
+Hresult Mesh::LockIndexBuffer(std::uint32_t flags, void** data) {
     if (!data) return kErrInvalidCall;
+    if (!(flags & kLockReadOnly)) {
+        ++version_;
+        indices_writing_ = true;
+    }
     *data = indices_.data();
     return kOk;
 }
 
 Hresult Mesh::UnlockIndexBuffer() {
+    if (indices_writing_) ++version_;
+    indices_writing_ = false;
     return kOk;
 }
 
@@ -148,6 +167,7 @@ void Mesh::SortByAttribute() {
         attributes[i] = attributes_[order[i]];
     }
     indices_ = std::move(indices);
+    ++version_;
     attributes_ = std::move(attributes);
     table_.clear();
     for (std::uint32_t f = 0; f < faces; ++f) {
@@ -218,10 +238,11 @@ Hresult Mesh::DrawSubset(std::uint32_t attribute) {
         }
         device_->SetVertexDeclaration(declaration_.Get());
     }
+    const ResidentSource source = Resident();
+    if (drawn_on_.expired()) drawn_on_ = device_->backend_handle();
     const auto draw = [&](std::uint32_t first_face, std::uint32_t faces) {
-        return device_->DrawIndexedPrimitiveUP(PrimitiveType::kTriangleList, 0, vertex_count_,
-                                               faces, indices_.data() + std::size_t(first_face) * 3,
-                                               kFmtIndex16, vertices_.data(), stride_);
+        return device_->DrawIndexedResident(source, PrimitiveType::kTriangleList, vertex_count_,
+                                            faces, first_face * 3, kFmtIndex16, stride_);
     };
     if (!table_.empty()) {
         for (const AttributeRange& r : table_) {
@@ -242,6 +263,15 @@ Hresult Mesh::DrawSubset(std::uint32_t attribute) {
         f = end;
     }
     return kOk;
+}
+
+ResidentSource Mesh::Resident() const {
+    return {resident_id_,
+            version_,
+            vertices_.data(),
+            vertices_.size(),
+            reinterpret_cast<const std::uint8_t*>(indices_.data()),
+            indices_.size() * sizeof(std::uint16_t)};
 }
 
 Hresult ComputeBoundingBox(const Vector3* first, std::uint32_t count, std::uint32_t stride,

@@ -2,12 +2,15 @@
 // format or a declaration), 16-bit triangle indices, one attribute (material
 // number) per face, an attribute table of subsets, locks, clones into
 // another layout and DrawSubset. The data lives in system memory; drawing
-// hands it to the device as user-pointer draws.
+// hands it to the device as draws of resident data: the back end keeps a copy
+// in GPU memory, sent again only after the mesh's data changed.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/gpu/backend.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
@@ -79,10 +82,16 @@ public:
 
     // Vertex-buffer locks that could write (all but read-only ones) so far.
     std::uint32_t vertex_write_locks() const { return vertex_write_locks_; }
+    // Names the mesh's data to the back end (never reused by another mesh).
+    std::uint64_t resident_id() const { return resident_id_; }
+
+    ~Mesh() override;
 
 private:
     Mesh(std::vector<VertexElement> elements, std::uint32_t fvf, std::uint32_t faces,
          std::uint32_t vertices, std::uint32_t options, Device* device);
+    // The data the back end may copy: the vertices and indices as they are now.
+    ResidentSource Resident() const;
     Hresult CloneInto(std::uint32_t options, std::vector<VertexElement> elements, std::uint32_t fvf,
                       Device* device, Mesh** clone) const;
 
@@ -98,6 +107,13 @@ private:
     std::vector<AttributeRange> table_;
     Ref<VertexDeclaration> declaration_;  // made on the first declared draw
     std::uint32_t vertex_write_locks_ = 0;
+    // Bumped whenever the vertices or indices may have changed: a writing
+    // lock, its unlock, a sort.
+    std::uint64_t resident_id_ = NextResidentId();
+    std::uint64_t version_ = 0;
+    bool vertices_writing_ = false, indices_writing_ = false;
+    // The back end that was handed the data, told when the mesh goes.
+    std::weak_ptr<Backend> drawn_on_;
 };
 
 // The box around `count` positions `stride` bytes apart; kErrInvalidCall

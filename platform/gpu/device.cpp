@@ -1018,6 +1018,26 @@ Hresult Device::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t,
                                        std::uint32_t vertex_count, std::uint32_t count,
                                        const void* indices, Format index_format,
                                        const void* vertices, std::uint32_t stride) {
+    return DrawIndexedFrom(type, vertex_count, count, indices, index_format, vertices, stride,
+                           nullptr);
+}
+
+Hresult Device::DrawIndexedResident(const ResidentSource& source, PrimitiveType type,
+                                    std::uint32_t vertex_count, std::uint32_t count,
+                                    std::uint32_t start_index, Format index_format,
+                                    std::uint32_t stride) {
+    const std::uint32_t index_size = index_format == kFmtIndex32 ? 4 : 2;
+    if (std::uint64_t(vertex_count) * stride > source.vertex_bytes ||
+        (std::uint64_t(start_index) + VertexCount(type, count)) * index_size > source.index_bytes)
+        return kErrInvalidCall;
+    return DrawIndexedFrom(type, vertex_count, count,
+                           source.indices + std::size_t(start_index) * index_size, index_format,
+                           source.vertices, stride, &source);
+}
+
+Hresult Device::DrawIndexedFrom(PrimitiveType type, std::uint32_t vertex_count, std::uint32_t count,
+                                const void* indices, Format index_format, const void* vertices,
+                                std::uint32_t stride, const ResidentSource* resident) {
     if (!vertices || !indices || stride == 0 || vertex_count == 0) return kErrInvalidCall;
     if (index_format != kFmtIndex16 && index_format != kFmtIndex32) return kErrInvalidCall;
     stream0_ = {};
@@ -1033,6 +1053,7 @@ Hresult Device::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t,
     call.indices = static_cast<const std::uint8_t*>(indices);
     call.index_format = index_format;
     call.index_count = VertexCount(type, count);
+    call.resident = resident;
     return Submit(call);
 }
 

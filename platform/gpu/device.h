@@ -23,6 +23,7 @@ namespace gpu {
 class Backend;
 class NativeProgram;
 struct DrawCall;
+struct ResidentSource;
 
 // Behaviour flags of device creation.
 inline constexpr std::uint32_t kCreateFpuPreserve = 0x2;
@@ -182,6 +183,13 @@ public:
                                    std::uint32_t vertex_count, std::uint32_t count,
                                    const void* indices, Format index_format, const void* vertices,
                                    std::uint32_t stride);
+    // DrawIndexedPrimitiveUP from data the back end may keep resident:
+    // `count` primitives from `start_index` of the source's indices, over
+    // `vertex_count` vertices `stride` bytes apart.
+    Hresult DrawIndexedResident(const ResidentSource& source, PrimitiveType type,
+                                std::uint32_t vertex_count, std::uint32_t count,
+                                std::uint32_t start_index, Format index_format,
+                                std::uint32_t stride);
 
     // ---- hardware cursor (kept as state and handed to the window layer,
     // which shows it where the window system can make colour cursors)
@@ -201,6 +209,8 @@ public:
     void SetActiveProgram(const ActiveProgram& program) { state_.program = program; }
     const DeviceState& state() const { return state_; }
     Backend& backend() const { return *backend_; }
+    // For objects that must reach the back end after the device is gone.
+    std::weak_ptr<Backend> backend_handle() const { return backend_; }
     bool in_scene() const { return in_scene_; }
     Surface* back_buffer() const { return back_buffer_.Get(); }
     Surface* auto_depth_stencil() const { return auto_depth_.Get(); }
@@ -230,6 +240,9 @@ private:
     void ReleaseBindings();
     Hresult MakeImplicitSurfaces();
     Hresult Submit(const DrawCall& call);
+    Hresult DrawIndexedFrom(PrimitiveType type, std::uint32_t vertex_count, std::uint32_t count,
+                            const void* indices, Format index_format, const void* vertices,
+                            std::uint32_t stride, const ResidentSource* resident);
     bool pure() const { return (behavior_ & kCreatePureDevice) != 0; }
 
     std::shared_ptr<Backend> backend_;

@@ -26,6 +26,7 @@
 #include "platform/gpu/fvf.h"
 #include "platform/gpu/gl_fixed_function.h"
 #include "platform/gpu/gl_programs.h"
+#include "platform/gpu/gl_resident_buffers.h"
 #include "platform/gpu/gl_shaders.h"
 #include "platform/gpu/gl_state_cache.h"
 #include "platform/gpu/gl_vertex_stream.h"
@@ -122,6 +123,7 @@ public:
     Hresult Clear(Device& device, std::uint32_t count, const Rect* rects, std::uint32_t flags,
                   Color color, float z, std::uint32_t stencil) override;
     Hresult Draw(Device& device, const DrawCall& call) override;
+    void ReleaseResident(std::uint64_t id) override;
     Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
                            std::unique_ptr<NativeProgram>* program, std::string* log) override;
 
@@ -155,6 +157,7 @@ private:
     FixedPrograms programs_;
     GlStateCache gl_;
     GlVertexStream stream_;
+    GlResidentBuffers resident_;
     FixedUniformValues uniforms_{};
     // Framebuffers by (colour texture, level, face target, depth renderbuffer).
     std::map<std::tuple<GLuint, GLint, GLenum, GLuint>, GLuint> framebuffers_;
@@ -184,6 +187,7 @@ GlBackend::~GlBackend() {
         programs_.Clear();
         gl_.Destroy();
         stream_.Destroy();
+        resident_.Destroy();
         SDL_GL_DeleteContext(context_);
     }
     if (own_window_) SDL_DestroyWindow(own_window_);
@@ -623,7 +627,8 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
             if (c.texture && c.texture->native()) EnsureUploaded(c.texture);
 
     const bool same = SameState(device);
-    if (!same || !stream_.Joins(call)) stream_.Flush();
+    // A resident draw goes out on its own, from its own buffers.
+    if (!same || call.resident || !stream_.Joins(call)) stream_.Flush();
     if (!same) {
         if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
         if (st.program.program) {
@@ -632,9 +637,17 @@ Hresult GlBackend::Draw(Device& device, const DrawCall& call) {
             return hr;
         }
     }
-    stream_.Append(call, layout);
+    if (call.resident)
+        resident_.Draw(call, layout);
+    else
+        stream_.Append(call, layout);
     target->gpu_dirty = true;
     return kOk;
+}
+
+void GlBackend::ReleaseResident(std::uint64_t id) {
+    SDL_GL_MakeCurrent(window_, context_);
+    resident_.Release(id);
 }
 
 Hresult GlBackend::CompileProgram(const std::string& vertex, const std::string& fragment,

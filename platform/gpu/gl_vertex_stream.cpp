@@ -12,7 +12,17 @@ namespace {
 // Ends one strip or fan and starts the next within a batch.
 constexpr std::uint32_t kRestartIndex = 0xFFFFFFFFu;
 
-GLenum Primitive(PrimitiveType type) {
+bool IsList(GLenum mode) {
+    return mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
+}
+
+const void* At(std::int32_t offset) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
+}
+
+}  // namespace
+
+GLenum GlPrimitive(PrimitiveType type) {
     switch (type) {
         case PrimitiveType::kPointList:
             return GL_POINTS;
@@ -29,16 +39,6 @@ GLenum Primitive(PrimitiveType type) {
     }
     return GL_TRIANGLES;
 }
-
-bool IsList(GLenum mode) {
-    return mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
-}
-
-const void* At(std::int32_t offset) {
-    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset));
-}
-
-}  // namespace
 
 void GlVertexStream::Init() {
     glGenVertexArrays(1, &vao_);
@@ -58,7 +58,7 @@ void GlVertexStream::Destroy() {
 }
 
 bool GlVertexStream::Joins(const DrawCall& call) const {
-    return draws_ > 0 && Primitive(call.type) == mode_ && call.fvf == fvf_ &&
+    return draws_ > 0 && GlPrimitive(call.type) == mode_ && call.fvf == fvf_ &&
            !call.declared_layout && !declared_ && call.vertex_stride == stride_;
 }
 
@@ -66,7 +66,7 @@ void GlVertexStream::Append(const DrawCall& call, const FvfLayout& layout) {
     if (draws_ == 0) {
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        mode_ = Primitive(call.type);
+        mode_ = GlPrimitive(call.type);
         fvf_ = call.fvf;
         declared_ = call.declared_layout;
         stride_ = call.vertex_stride;
@@ -176,8 +176,12 @@ void GlVertexStream::SetLayout(const DrawCall& call, const FvfLayout& layout) {
     layout_fvf_ = call.fvf;
     layout_declared_ = call.declared_layout;
     layout_stride_ = call.vertex_stride;
+    SetVertexAttributes(layout, call.vertex_stride);
+}
+
+void SetVertexAttributes(const FvfLayout& layout, std::uint32_t vertex_stride) {
     for (GLuint i = 0; i <= kAttribBinormal; ++i) glDisableVertexAttribArray(i);
-    const auto stride = GLsizei(call.vertex_stride);
+    const auto stride = GLsizei(vertex_stride);
     glEnableVertexAttribArray(kAttribPosition);
     glVertexAttribPointer(kAttribPosition, GLint(layout.position_size), GL_FLOAT, GL_FALSE, stride,
                           At(0));

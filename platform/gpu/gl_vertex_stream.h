@@ -16,6 +16,13 @@
 
 namespace gpu {
 
+// Points the bound vertex array's attributes at the bound GL_ARRAY_BUFFER,
+// vertices `stride` bytes apart laid out as `layout` says.
+void SetVertexAttributes(const FvfLayout& layout, std::uint32_t stride);
+
+// The GL primitive mode of a Direct3D primitive type.
+GLenum GlPrimitive(PrimitiveType type);
+
 class GlVertexStream {
 public:
     void Init();

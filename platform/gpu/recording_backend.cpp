@@ -140,8 +140,19 @@ Hresult RecordingBackend::Draw(Device& device, const DrawCall& call) {
         record.indices.assign(call.indices, call.indices + call.index_count * size);
     }
     record.state = device.state();
+    if (call.resident) {
+        record.resident_id = call.resident->id;
+        const auto [kept, added] =
+            resident_versions_.try_emplace(call.resident->id, call.resident->version);
+        if (added || kept->second != call.resident->version) ++resident_uploads_;
+        kept->second = call.resident->version;
+    }
     draws_.push_back(std::move(record));
     return kOk;
+}
+
+void RecordingBackend::ReleaseResident(std::uint64_t id) {
+    resident_versions_.erase(id);
 }
 
 Hresult RecordingBackend::CompileProgram(const std::string& vertex, const std::string& fragment,

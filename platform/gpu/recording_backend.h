@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct RecordedDraw {
     std::vector<std::uint8_t> indices;
     DeviceState state;
     std::vector<VertexElement> declaration;  // of the declaration set, if any
+    std::uint64_t resident_id = 0;           // of the resident source drawn from, if any
 };
 
 struct RecordedClear {
@@ -50,6 +52,7 @@ public:
     Hresult Clear(Device& device, std::uint32_t count, const Rect* rects, std::uint32_t flags,
                   Color color, float z, std::uint32_t stencil) override;
     Hresult Draw(Device& device, const DrawCall& call) override;
+    void ReleaseResident(std::uint64_t id) override;
     Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
                            std::unique_ptr<NativeProgram>* program, std::string* log) override;
 
@@ -96,6 +99,12 @@ public:
     void refuse_binding_reads(bool refused) { bindings_refused_ = refused; }
     bool ReadsBindings() const override { return !bindings_refused_; }
 
+    // Resident data kept as a GPU would keep it: the times a source's data
+    // was sent (on its first draw and on the first draw after each change),
+    // and whether a source is held.
+    std::uint32_t resident_uploads() const { return resident_uploads_; }
+    bool holds_resident(std::uint64_t id) const { return resident_versions_.contains(id); }
+
     const std::vector<RecordedDraw>& draws() const { return draws_; }
     const std::vector<RecordedClear>& clears() const { return clears_; }
     std::uint32_t presents() const { return presents_; }
@@ -116,6 +125,8 @@ private:
     std::vector<std::uint32_t> refused_sampler_reads_;
     std::uint32_t throwing_sampler_read_ = 0;  // 0: none
     bool bindings_refused_ = false;
+    std::map<std::uint64_t, std::uint64_t> resident_versions_;  // by id
+    std::uint32_t resident_uploads_ = 0;
     std::vector<RecordedDraw> draws_;
     std::vector<RecordedClear> clears_;
     std::uint32_t presents_ = 0;

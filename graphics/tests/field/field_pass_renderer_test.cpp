@@ -121,6 +121,26 @@ TEST_F(FieldPassTest, TheLevelTableFollowsTheLoadedModelsUnlessFrozen) {
     EXPECT_EQ(GroupMaxLevel(3), -1);
 }
 
+TEST_F(FieldPassTest, TheLevelTableFollowsModelsAddedRemovedAndLevelsChanged) {
+    CModel* low = Load("mesh\\low.x", 10, 3);
+    EXPECT_EQ(GroupMaxLevel(3), 0);
+    CModel* high = Load("mesh\\high.x", 12, 3);
+    auto* container = static_cast<D3DMesh*>(high->object->frame_root->mesh_container);
+    container->subset_materials.at(0).level = 2;
+    UpdateGroupMaxLevels();
+    EXPECT_EQ(GroupMaxLevel(3), 2);
+    EXPECT_EQ(GroupMaxLevel(4), -1);
+    // Read twice with no change between: the same answers.
+    EXPECT_EQ(GroupMaxLevel(3), 2);
+    // A model that goes takes its levels with it, with nothing else called.
+    high->Release();
+    std::erase(models_, high);
+    EXPECT_EQ(GroupMaxLevel(3), 0);
+    low->Release();
+    std::erase(models_, low);
+    EXPECT_EQ(GroupMaxLevel(3), -1);
+}
+
 TEST_F(FieldPassTest, EmptyGroupsDrawNothingAndOnlyGroupOneDrawsInTheOpaquePhase) {
     Load("mesh\\a.x", 10, 1);
     d3d_app->device->BeginScene();
