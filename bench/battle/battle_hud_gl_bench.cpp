@@ -26,6 +26,7 @@
 #include "app/frame_hooks.h"
 #include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/program_run.h"
 #include "core/draw_device.h"
 #include "core/draw_state.h"
@@ -50,21 +51,6 @@ constexpr int kLogLines = 6;
 // Frames between two pushes of the log lines (one second at 60 fps).
 constexpr int kRepushFrames = 60;
 constexpr std::int32_t kDungeonButton = 4;
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::lround(fraction * double(values.size() - 1)));
-    return values[at];
-}
-
-template <typename Work>
-double Milliseconds(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 // A left click on the middle of the title's button of `result`, as the main
 // window gets it; false without the title or the button.

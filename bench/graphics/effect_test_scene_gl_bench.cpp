@@ -20,6 +20,7 @@
 
 #include "app/frame_function.h"
 #include "bench/graphics/effect_test_run.h"
+#include "bench/support/frame_times.h"
 #include "bench/support/program_run.h"
 #include "platform/gpu/gl_baseline.h"
 
@@ -29,21 +30,6 @@ constexpr std::uint32_t kWidth = 1280, kHeight = 720;
 constexpr std::uint32_t kBareQuads = 1000;
 // Frames between two starts of the 200 effects (one second at 30 fps).
 constexpr int kRestartFrames = 30;
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::lround(fraction * double(values.size() - 1)));
-    return values[at];
-}
-
-template <typename Work>
-double Milliseconds(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 void BM_EffectTestScene_OpenGl(benchmark::State& state) {
     const bool with_effects = state.range(0) != 0;

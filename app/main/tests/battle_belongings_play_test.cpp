@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main/tests/camp_program_fixture.h"
+#include "app/main/tests/battle_menu_program_fixture.h"
 #include "battle/driver/battle_main.h"
 #include "battle/io/battle_io.h"
 #include "battle/logic/logic_cells.h"
@@ -48,14 +48,8 @@ constexpr std::int64_t kUse = 81;
 constexpr std::int64_t kThrow = 84;
 constexpr std::int64_t kPickUp = 88;
 
-class BattleBelongingsPlayTest : public solvenk::testing::CampProgramTest {
+class BattleBelongingsPlayTest : public solvenk::testing::BattleMenuProgramTest {
 protected:
-    static bool PlayerPhase() {
-        const battle::system_t* system = battle::current_system();
-        const auto driver = system != nullptr ? system->driver.lock() : nullptr;
-        return driver && driver->player_phase() && !camp::camp_body_running();
-    }
-    static battle::system_t& System() { return *battle::current_system(); }
     static vessik::Interface::cockpit_t& Cockpit() { return System().ui().implement().cockpit(); }
     std::shared_ptr<battle::unit::unit_t> Unit(std::int32_t record) {
         for (const auto& [id, object] : System().units)
@@ -86,49 +80,10 @@ protected:
         });
         return shown;
     }
-    // The payload under the newest menu's cursor, or 0.
-    static std::int64_t CursorCode() {
-        const auto menu = camp::newest_camp_menu();
-        if (!menu || !menu->menu) return 0;
-        const any::CAny* value = menu->menu->value_of(menu->menu->visible_row());
-        return value != nullptr && value->kind() == any::CAny::kInt64 ? value->AsInt64() : 0;
-    }
     // The item of the row under the newest list's cursor, or 0.
     static std::int32_t CursorItem() {
-        const auto menu = camp::newest_camp_menu();
-        if (!menu || !menu->menu) return 0;
-        const camp::row_payload_t* row =
-            camp::row_of(menu->menu->value_of(menu->menu->visible_row()));
-        const auto* entry =
-            row != nullptr ? dynamic_cast<const camp::item_data_t*>(row->first.get()) : nullptr;
+        const auto* entry = CursorEntry<camp::item_data_t>();
         return entry != nullptr ? entry->item.id : 0;
-    }
-    void PressEscape() { Press(at_, 0x01, 0x1B); }
-    void PressDown() {
-        Press(at_, 0x50, 0x28);
-        Frames(at_, 2);
-    }
-    void PressEnter() {
-        Press(at_, 0x1C, 0x0D);
-        Frames(at_, 5);
-    }
-    // Moves the newest menu's cursor down with the arrow key until `at`
-    // holds, then confirms with Enter; whether the row was reached.
-    template <class At>
-    bool ChooseWithKeys(At&& at) {
-        for (int guard = 0; guard < 12 && !at(); ++guard) PressDown();
-        if (!at()) return false;
-        PressEnter();
-        return true;
-    }
-    // Escape, then the camp menu's row `code`.
-    void OpenFromCampMenu(std::int64_t code) {
-        PressEscape();
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu()) !=
-                   nullptr;
-        })) << LogText();
-        ASSERT_TRUE(ChooseWithKeys([code] { return CursorCode() == code; }));
     }
     // Escape, then the belongings from the camp's menu, then `item`'s row.
     void OpenItem(std::int32_t item) {
@@ -149,8 +104,6 @@ protected:
             << "the item's actions open\n"
             << LogText();
     }
-
-    double at_ = 20.0;
 };
 
 TEST_F(BattleBelongingsPlayTest, TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp) {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/main/tests/camp_program_fixture.h"
+#include "app/main/tests/battle_menu_program_fixture.h"
 #include "battle/acts/act_builder.h"
 #include "battle/driver/battle_main.h"
 #include "battle/logic/logic_cells.h"
@@ -56,14 +56,8 @@ constexpr std::int32_t kCapture = 0x10000062;
 constexpr std::int32_t kRemedy = 0x02000103;
 constexpr std::int32_t kPoison = 0x24000001;
 
-class SamplePartyGrowthTest : public solvenk::testing::CampProgramTest {
+class SamplePartyGrowthTest : public solvenk::testing::BattleMenuProgramTest {
 protected:
-    static battle::system_t& System() { return *battle::current_system(); }
-    static bool PlayerPhase() {
-        const battle::system_t* system = battle::current_system();
-        const auto driver = system != nullptr ? system->driver.lock() : nullptr;
-        return driver && driver->player_phase() && !camp::camp_body_running();
-    }
     static std::shared_ptr<battle::unit::unit_t> Unit(std::int32_t record) {
         for (const auto& [id, object] : System().units)
             if (object->base_record().id() == record)
@@ -115,54 +109,11 @@ protected:
         return text.rfind(tag, 0) == 0 ? text.substr(tag.size()) : text;
     }
 
-    void PressEscape() { Press(at_, 0x01, 0x1B); }
-    void PressDown() {
-        Press(at_, 0x50, 0x28);
-        Frames(at_, 2);
-    }
-    void PressEnter() {
-        Press(at_, 0x1C, 0x0D);
-        Frames(at_, 5);
-    }
-    static camp::itemlike_menu_t* List() {
-        return dynamic_cast<camp::itemlike_menu_t*>(camp::newest_camp_menu().get());
-    }
-    // The payload under the newest menu's cursor, or 0.
-    static std::int64_t CursorCode() {
-        const auto menu = camp::newest_camp_menu();
-        if (!menu || !menu->menu) return 0;
-        const any::CAny* value = menu->menu->value_of(menu->menu->visible_row());
-        return value != nullptr && value->kind() == any::CAny::kInt64 ? value->AsInt64() : 0;
-    }
-    // The entry of the row under the newest list's cursor, or null.
-    template <class Entry>
-    static const Entry* CursorEntry() {
-        const auto menu = camp::newest_camp_menu();
-        if (!menu || !menu->menu) return nullptr;
-        const camp::row_payload_t* row =
-            camp::row_of(menu->menu->value_of(menu->menu->visible_row()));
-        return row != nullptr ? dynamic_cast<const Entry*>(row->first.get()) : nullptr;
-    }
-    // Moves the newest menu's cursor down until `at` holds, then Enter.
-    template <class At>
-    bool ChooseWithKeys(At&& at) {
-        for (int guard = 0; guard < 16 && !at(); ++guard) PressDown();
-        if (!at()) return false;
-        PressEnter();
-        return true;
-    }
     // Escape, then the camp menu's row `code`, then a list opens.
     void OpenList(std::int64_t code) {
-        PressEscape();
-        ASSERT_TRUE(RunUntil(at_, [] {
-            return std::dynamic_pointer_cast<camp::command_menu_t>(camp::newest_camp_menu()) !=
-                   nullptr;
-        })) << LogText();
-        ASSERT_TRUE(ChooseWithKeys([code] { return CursorCode() == code; }));
+        OpenFromCampMenu(code);
         ASSERT_TRUE(RunUntil(at_, [] { return List() != nullptr; })) << LogText();
     }
-
-    double at_ = 20.0;
 };
 
 bool ThunderBallShown() {
@@ -247,8 +198,13 @@ TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnI
         }
         {
             SCOPED_TRACE("poisoned and cured");
-            const auto rat = Unit(kCaveRat);
-            ASSERT_NE(rat, nullptr) << "the first floor has a third rat";
+            // The first floor may hold only the two rats felled above: a
+            // third one is brought in.
+            const battle::unit::area_t at = hero->area();
+            const auto made = battle::create_unit(System(), ::info::find_unitinf(kCaveRat),
+                                                  {at.x0, at.y0}, 0, battle::unit_request_t{});
+            ASSERT_NE(made.unit, nullptr);
+            const auto rat = std::static_pointer_cast<battle::unit::unit_t>(made.unit);
             ASSERT_TRUE(PlaceBeside(*hero, *rat));
             ASSERT_FALSE(hero->has_passive_id(kPoison));
             const auto before = hero->condition_marks();
