@@ -27,6 +27,7 @@
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
+#include "battle/driver/driver_clock.h"
 #include "platform/gpu/image.h"
 #include "platform/win/message_queue.h"
 #include "scenario/title/title_screen.h"
@@ -83,6 +84,13 @@ inline std::vector<std::string> FaultLines(const std::string& log) {
 
 class PlayScriptTest : public ProgramRunTest {
 protected:
+    // The battle driver's latches and pauses read the driver's clock: set to
+    // the play's clock, they end at the same frames on any machine.
+    PlayScriptTest() {
+        vessik::battle::set_driver_clock_for_testing([] { return play_now_; });
+    }
+    ~PlayScriptTest() override { vessik::battle::set_driver_clock_for_testing(nullptr); }
+
     // Plays the script at `relative` (from the checkout's root) from the
     // program's start to its "end", checking its marks on the way and the
     // end state after it.
@@ -105,12 +113,15 @@ protected:
     // queue as the message loop does and runs the frame at its clock time.
     void PlayFrame(int frame, const std::vector<play_command_t>& commands) {
         SendFrameInputs(input_, frame, commands);
-        RunFrameAt(kPlayStart + frame * kPlayFrameSeconds);
+        play_now_ = kPlayStart + frame * kPlayFrameSeconds;
+        RunFrameAt(play_now_);
     }
 
 private:
     // Well after the program's start, as the other program tests run.
     static constexpr double kPlayStart = 20.0;
+    // The clock time of the frame being played.
+    static inline double play_now_ = kPlayStart;
 
     void PlayFrames(const play_script_t& script) {
         std::size_t next = 0;
