@@ -206,6 +206,9 @@ TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnI
             ASSERT_NE(made.unit, nullptr);
             const auto rat = std::static_pointer_cast<battle::unit::unit_t>(made.unit);
             ASSERT_TRUE(PlaceBeside(*hero, *rat));
+            // A rat's own turn while the fight above played out may have
+            // bitten him already.
+            hero->remove_condition(kPoison);
             ASSERT_FALSE(hero->has_passive_id(kPoison));
             const auto before = hero->condition_marks();
             battle::act::act_list_t acts;
