@@ -44,6 +44,14 @@ protected:
         PostRaw(report);
     }
 
+    // The first direction (0, 2, 4 or 6) the hero can step in; -1 when
+    // there is none.
+    static std::int32_t OpenDirection(const vessik::battle::unit::unit_t& hero) {
+        for (const std::int32_t d : {0, 2, 4, 6})
+            if (vessik::battle::logic::can_step(hero, d, 1)) return d;
+        return -1;
+    }
+
     // The first step (a direction 0, 2, 4 or 6) of a shortest walk over
     // free floor cells from the hero's cell to the nearest cell that
     // `goal(cell, free)` accepts; -1 when none is reachable, 8 when the hero
@@ -148,9 +156,7 @@ TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
 
         const auto hero = vessik::battle::active_player(*system);
         ASSERT_NE(hero, nullptr);
-        std::int32_t direction = -1;
-        for (const std::int32_t d : {0, 2, 4, 6})
-            if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
+        const std::int32_t direction = OpenDirection(*hero);
         ASSERT_GE(direction, 0) << "the hero stands in a room";
         const vessik::battle::unit::area_t start = hero->area();
 
@@ -194,9 +200,7 @@ TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAf
 
         const auto hero = vessik::battle::active_player(*system);
         ASSERT_NE(hero, nullptr);
-        std::int32_t direction = -1;
-        for (const std::int32_t d : {0, 2, 4, 6})
-            if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
+        const std::int32_t direction = OpenDirection(*hero);
         ASSERT_GE(direction, 0) << "the hero stands in a room";
         const vessik::battle::unit::area_t start = hero->area();
         Arrow(direction, false);
