@@ -109,8 +109,8 @@ protected:
     // player's phase, or null.
     battle::system_t* DescendToTheLord(double& at) {
         if (!OpenSampleCave(at) || RunToPlayerPhase(at) == nullptr) return nullptr;
-        if (TakeStairs(at, 1002) == nullptr) return nullptr;
-        return TakeStairs(at, 1003);
+        if (TakeStairs(at, 2) == nullptr) return nullptr;
+        return TakeStairs(at, 3);
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         ASSERT_TRUE(OpenSampleCave(at)) << LogText();
         battle::system_t* system = RunToPlayerPhase(at);
         ASSERT_NE(system, nullptr) << LogText();
-        ASSERT_EQ(system->floor_desc.serial, 1001);
+        ASSERT_EQ(system->floor_desc.serial, 1);
         const floor_contents_t first = ContentsOf(*system);
         EXPECT_TRUE(first.stairs);
         EXPECT_GE(first.traps, 1u);
@@ -136,7 +136,7 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
 
         // Floor 2: rats, cave slimes and imps, three to five, and stairs
         // again, laid away from the party's room.
-        system = TakeStairs(at, 1002);
+        system = TakeStairs(at, 2);
         ASSERT_NE(system, nullptr) << LogText();
         EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
         EXPECT_EQ(system->floor_desc.level, 2);
@@ -158,7 +158,7 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
 
         // Floor 3, the last: the cave lord's room with jellies and wisps,
         // and no stairs.
-        system = TakeStairs(at, 1003);
+        system = TakeStairs(at, 3);
         ASSERT_NE(system, nullptr) << LogText();
         EXPECT_EQ(system->floor_desc.level, 3);
         const floor_contents_t third = ContentsOf(*system);
@@ -216,7 +216,7 @@ TEST_F(CaveFloorsTest, AnEscapeBringsThePartyToTheCampWithWhatItCarries) {
         double at = 20.0;
         ASSERT_TRUE(OpenSampleCave(at)) << LogText();
         ASSERT_NE(RunToPlayerPhase(at), nullptr) << LogText();
-        battle::system_t* system = TakeStairs(at, 1002);
+        battle::system_t* system = TakeStairs(at, 2);
         ASSERT_NE(system, nullptr) << LogText();
         const auto bag = vessik::data::sections().items.get().items;
         ASSERT_FALSE(bag.empty()) << "the herbs, the stones and the ring";
@@ -232,6 +232,24 @@ TEST_F(CaveFloorsTest, AnEscapeBringsThePartyToTheCampWithWhatItCarries) {
             EXPECT_EQ(kept[i].id, bag[i].id) << i;
             EXPECT_EQ(kept[i].count_or_owner, bag[i].count_or_owner) << i;
         }
+        vessik::data::reset_game_data();
+    });
+}
+
+// The developer's floor jump takes the cave's floor numbers: "3f" typed on
+// the first floor leaves it for the cave lord's room.
+TEST_F(CaveFloorsTest, TheFloorJumpLeavesTheFirstFloorForTheLordsRoom) {
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(OpenSampleCave(at)) << LogText();
+        ASSERT_NE(RunToPlayerPhase(at), nullptr) << LogText();
+        TypeDeveloperWord(at, "3f");
+        ASSERT_TRUE(RunUntil(at, [] { return Logged("dungeon: down to 3"); })) << LogText();
+        EXPECT_TRUE(Logged("@3F")) << LogText();
+        battle::system_t* system = RunToPlayerPhase(at);
+        ASSERT_NE(system, nullptr) << LogText();
+        EXPECT_EQ(system->floor_desc.serial, 3);
+        EXPECT_EQ(ContentsOf(*system).bosses, 1u) << "the cave lord";
         vessik::data::reset_game_data();
     });
 }
