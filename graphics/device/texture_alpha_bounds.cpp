@@ -74,8 +74,10 @@ struct Table {
     std::unordered_map<const D3DTexture*, Entry> entries;
 };
 
+// Never destroyed: textures held by other statics may go during exit,
+// after a table of static storage would have.
 Table& TheTable() {
-    static Table table;
+    static Table& table = *new Table;
     return table;
 }
 
