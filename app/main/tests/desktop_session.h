@@ -288,6 +288,7 @@ inline std::string StartGame(Program& program) {
                 game = window;
         return !game.empty();
     });
+    if (game.empty()) std::fprintf(stderr, "%s\n", DescribeWindows().c_str());
     return !game.empty() ? game : failed("no window named after the program showed");
 }
 
