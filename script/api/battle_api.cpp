@@ -53,11 +53,6 @@ bool Initialize(bool init_flag) {
     return battle::_BTL_Initialize(init_flag, /*fresh=*/true);
 }
 
-// The fourth flag is checked and has no effect.
-bool NextFloor(bool first, bool second, bool third, bool) {
-    return battle::_BTL_NextFloor(first, second, third);
-}
-
 // The script's cell is the grid's less 2 (shifted back by the party
 // operation); the companions keep their HP.
 bool SetPlayer(std::int32_t x, std::int32_t z, std::int32_t direction) {
@@ -134,6 +129,18 @@ int AddRewardItem(lua_State* state) {
     return script_binding::push_number(state, result);
 }
 
+// (first, second, third, fourth): each a boolean, nil or left out, which
+// counts as false; the fourth is checked and has no effect.
+int NextFloor(lua_State* state) {
+    script_binding::check_args(state, "_BTL_NextFloor",
+                               {arg_t::optional_boolean, arg_t::optional_boolean,
+                                arg_t::optional_boolean, arg_t::optional_boolean});
+    return script_binding::push_boolean(
+        state, battle::_BTL_NextFloor(script_binding::boolean_arg(state, 1),
+                                      script_binding::boolean_arg(state, 2),
+                                      script_binding::boolean_arg(state, 3)));
+}
+
 // (time); a missing time is 0.
 int LookPlayer(lua_State* state) {
     script_binding::check_args(state, "_BTL_LookPlayer", {arg_t::optional_number});
@@ -199,7 +206,7 @@ constexpr script_function_t kBattleFunctions[] = {
     bind<"BTL_IsAccelHungry", &battle::BTL_IsAccelHungry>(),
     bind<"BTL_IsSnowFloor", &battle::BTL_IsSnowFloor>(),
     bind<"BTL_IsRainFloor", &battle::BTL_IsRainFloor>(),
-    bind<"_BTL_NextFloor", &NextFloor>(),
+    {"_BTL_NextFloor", &NextFloor},
     bind<"_BTL_LoadStratum", &LoadStratum>(),
     bind<"_BTL_LoadRawStratum", &LoadRawStratum>(),
     bind<"_BTL_GetTerrain", &battle::_BTL_GetTerrain>(),

@@ -33,6 +33,7 @@
 #include "data/records/valet_records.h"
 #include "data/save/data_store.h"
 #include "data/save/game_data_reset.h"
+#include "data/save/script_vars.h"
 #include "effect/engine/effect_list.h"
 #include "effect/toolkit/lightning.h"
 #include "interface/commands/implement.h"
@@ -252,6 +253,34 @@ TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnI
             EXPECT_TRUE(data::valet_exists(kImpValet)) << LogText();
             Play(acts);
         }
+        data::reset_game_data();
+    });
+}
+
+// A new party enters the cave with its MP full; the first rat felled by
+// the hero's strikes leaves money in the game data enough for the village
+// shop's cheapest ware, the herb at 30.
+TEST_F(SamplePartyGrowthTest, TheNewPartyEntersWithFullMpAndCanPayForAHerbAfterItsFirstRat) {
+    RunProgram([&] {
+        EnterSampleCave(at_);
+        const auto hero = Unit(kHero);
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(battle::unit::player_mp_max(), 20);
+        EXPECT_EQ(battle::unit::player_mp(), 20) << "a new game starts with its MP full";
+
+        const auto rat = Unit(kCaveRat);
+        ASSERT_NE(rat, nullptr);
+        ASSERT_TRUE(PlaceBeside(*hero, *rat));
+        battle::act::act_list_t acts;
+        for (int turn = 0; turn < 12 && rat->hp() >= 1.0; ++turn) {
+            hero->set_hp_direct(hero->max_hp(), false);
+            for (auto& order : battle::logic::unit_turn_basic_attack(hero, false))
+                acts.push_back(std::move(order));
+        }
+        ASSERT_LT(rat->hp(), 1.0) << "the rat fell";
+        ASSERT_TRUE(Play(acts));
+        constexpr std::int32_t kHerbPrice = 30;
+        EXPECT_GE(data::ivalue_at(3), kHerbPrice) << "the party's money";
         data::reset_game_data();
     });
 }

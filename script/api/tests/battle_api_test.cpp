@@ -142,6 +142,31 @@ TEST_F(BattleApiTest, ABattleOutlivingItsLuaStateIsReleasedSafely) {
     EXPECT_EQ(Eval("type(btl_backuped_resource)"), "userdata") << "in the state open now";
 }
 
+// The floor change's flags may be nil or left out, which reads as false: a
+// rest floor then turns into the boss floor it announced (with the first
+// flag it would advance instead, and without a floor table find none).
+TEST_F(BattleApiTest, TheFloorChangeReadsNilAndMissingFlagsAsFalse) {
+    constexpr std::uint32_t kFloorWord = 6, kFloorSerial = 7;
+    constexpr std::int32_t kRestFloor = 0x00020003, kBossFloor = 0x00030003;
+    // No floor record lies beyond the current one.
+    vessik::data::set_ivalue(kFloorSerial, 0x7FFFFFFF);
+    for (const char* call :
+         {"_BTL_NextFloor(nil, nil, nil, nil)", "_BTL_NextFloor()", "_BTL_NextFloor(false, nil)"}) {
+        SCOPED_TRACE(call);
+        vessik::data::set_ivalue(kFloorWord, kRestFloor);
+        EXPECT_EQ(Eval(std::string("tostring(") + call + ")"), "true");
+        EXPECT_EQ(vessik::data::ivalue_at(kFloorWord), kBossFloor);
+    }
+    vessik::data::set_ivalue(kFloorWord, kRestFloor);
+    EXPECT_EQ(Eval("tostring(_BTL_NextFloor(true, nil, nil, nil))"), "false")
+        << "the first flag advances past the rest floor, and no floor follows";
+    vessik::data::set_ivalue(kFloorWord, 0);
+    EXPECT_EQ(Eval("tostring(_BTL_NextFloor())"), "false") << "no current floor";
+    EXPECT_NE(ErrorOf("_BTL_NextFloor(1)").find("'boolean' expected"), std::string::npos);
+    EXPECT_NE(ErrorOf("_BTL_NextFloor(nil, nil, nil, nil, nil)").find("argument #5"),
+              std::string::npos);
+}
+
 TEST_F(BattleApiTest, AnUnknownFloorAnswersZero) {
     EXPECT_EQ(Eval("_BTL_InitFloor(0x7654321, 0, 1, false)"), "0");
     EXPECT_EQ(Eval("BTL_FindEntryFloorSerial(0x7654321)"), "0");
