@@ -302,7 +302,7 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownToTheNextFloor) {
         EXPECT_TRUE(driver_of_first_floor.expired()) << "the first floor's driver has ended";
         const vessik::battle::system_t* below = RunToPlayerPhase(at);
         ASSERT_NE(below, nullptr) << "the next floor's battle\n" << LogText();
-        EXPECT_EQ(below->floor_desc.serial, 1002);
+        EXPECT_EQ(below->floor_desc.serial, 2);
     });
 }
 
