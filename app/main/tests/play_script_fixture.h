@@ -58,20 +58,12 @@ inline app::captured_picture_t ReadPicture(const std::filesystem::path& path) {
     return picture;
 }
 
-// Files the sample content does not have yet, whose absence the program
-// logs and plays on without: the battle voices' table (the sample's fights
-// have no voices).
-inline constexpr const char* kSampleLacks[] = {"\\data\\btVoice.dat\""};
-
-// The log's lines that tell of a fault: a missing file (but those the
-// sample lacks), or "error" in any letter case.
+// The log's lines that tell of a fault: a missing file, or "error" in any
+// letter case.
 inline std::vector<std::string> FaultLines(const std::string& log) {
     std::vector<std::string> faults;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        bool lacked = false;
-        for (const char* file : kSampleLacks) lacked |= line.find(file) != std::string::npos;
-        if (lacked) continue;
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
