@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,8 +28,10 @@
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
+#include "app/pad_settings.h"
 #include "battle/driver/driver_clock.h"
 #include "platform/gpu/image.h"
+#include "platform/input/pads.h"
 #include "platform/win/message_queue.h"
 #include "scenario/title/title_screen.h"
 #include "tests/support/build_paths.h"
@@ -89,7 +92,10 @@ protected:
     PlayScriptTest() {
         vessik::battle::set_driver_clock_for_testing([] { return play_now_; });
     }
-    ~PlayScriptTest() override { vessik::battle::set_driver_clock_for_testing(nullptr); }
+    ~PlayScriptTest() override {
+        vessik::battle::set_driver_clock_for_testing(nullptr);
+        app::set_pad_devices_for_testing(nullptr);
+    }
 
     // Plays the script at `relative` (from the checkout's root) from the
     // program's start to its "end", checking its marks on the way and the
@@ -104,6 +110,13 @@ protected:
         // The floors' seeds, the battles' rolls and the effects' sparks come
         // out the same on every run, so the play reaches the same cells.
         const FixedRandomSeeds seeds;
+        // A play with pad lines has one pad attached from the start, which
+        // the program's input start-up finds and opens.
+        if (script->UsesPad()) {
+            pads_.controllers[0] = std::make_shared<input::ControllerRecord>();
+            input_.AttachPad(pads_.controllers[0].get());
+            app::set_pad_devices_for_testing(&pads_);
+        }
         RunProgram([&] { PlayFrames(*script); });
         for (const std::string& line : FaultLines(LogText())) ADD_FAILURE() << "logged: " << line;
         CheckSaves();
@@ -202,6 +215,7 @@ private:
     }
 
     std::filesystem::path script_path_;
+    input::ScriptedPads pads_;
     play_input_t input_;
 };
 
