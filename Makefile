@@ -45,8 +45,10 @@ run: build-run
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The program tests labelled program_heavy run in the sanitizer build only
+# (app/main/tests/sanitizer_enough_tests.cmake says which, and why).
 test-release: build-test-release
-	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j $(JOBS) -LE program_heavy
 
 # The benchmarks measure the optimised build, in a folder of their own; with
 # the release tests' flags, so that the two share the compiler cache.

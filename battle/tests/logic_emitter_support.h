@@ -11,7 +11,7 @@
 #include "battle/tests/act_test_support.h"
 #include "battle/units/player_unit.h"
 #include "data/records/text_table.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace battle_test {
 
@@ -67,12 +67,7 @@ protected:
     }
 
     void WriteTexts(const char* json) {
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(json, options, texts, error)) << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        WriteLoose("data/btText.dat", data_test::TextDocument(json));
         vessik::data::text_table().unload();
     }
 

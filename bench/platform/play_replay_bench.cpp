@@ -5,7 +5,8 @@
 // presents and waits for the renderer, on the fixed frame clock. Reported:
 // the frames per second of the whole replay, the slowest frame's
 // milliseconds and its frame number (the script's lines name what happens
-// around it), and the median frame.
+// around it), and the median frame. The program-wide random source and the
+// battle's and staff roll's clocks are fixed as in the tests' replay.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/frame_function.h"
+#include "app/main/tests/fixed_random_seeds.h"
+#include "app/main/tests/play_clocks.h"
 #include "app/main/tests/play_input.h"
 #include "app/main/tests/play_script.h"
 #include "bench/support/program_run.h"
@@ -28,7 +31,8 @@ namespace {
 using solvenk::testing::play_script_t;
 
 const char* const kScripts[] = {"app/main/tests/plays/first_fight.play",
-                                "app/main/tests/plays/shop_visit.play"};
+                                "app/main/tests/plays/shop_visit.play",
+                                "app/main/tests/plays/whole_sample.play"};
 
 void BM_PlayReplay(benchmark::State& state) {
     const char* relative = kScripts[state.range(0)];
@@ -41,6 +45,10 @@ void BM_PlayReplay(benchmark::State& state) {
     }
     state.SetLabel(relative);
     std::vector<double> frames;
+    // The same seeds and clocks as the tests' replay, so that the play goes
+    // where it was recorded (a stray path would time other frames).
+    const solvenk::testing::FixedRandomSeeds seeds;
+    const solvenk::testing::PlayClocks clocks;
     for (auto _ : state) {
         frames.clear();
         double now = 0;
@@ -53,6 +61,7 @@ void BM_PlayReplay(benchmark::State& state) {
                     const auto start = std::chrono::steady_clock::now();
                     solvenk::testing::SendFrameInputs(input, frame, script->commands);
                     now = 20.0 + frame * solvenk::testing::kPlayFrameSeconds;
+                    solvenk::testing::PlayClocks::Set(now);
                     app::RunFrame(true);
                     gpu::FinishCurrentGlWork();
                     frames.push_back(std::chrono::duration<double, std::milli>(
@@ -84,6 +93,7 @@ BENCHMARK(BM_PlayReplay)
     ->ArgName("script")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
+#include "audio_input/voice_table.h"
 #include "core/product.h"
 #include "graphics/field/field_environment.h"
 #include "platform/gpu/stb_codecs.h"
@@ -151,6 +152,24 @@ TEST_F(SampleContent, SystemSoundsAreDistinctWavesWhereTheSoundLayerLooks) {
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         for (std::size_t j = i + 1; j < sounds.size(); ++j) EXPECT_NE(sounds[i], sounds[j]);
     }
+}
+
+// The battle voice table: the hero's reaction and miss lines, each a sound
+// effect the sample has, and the reaction group's speaking priority.
+TEST_F(SampleContent, TheBattleVoiceTableGivesTheHerosLinesOfSoundsTheSampleHas) {
+    const sound::voiceinf_t* group = sound::find_voiceinf(0x0E000000u);
+    ASSERT_NE(group, nullptr) << "data\\btVoice.dat";
+    EXPECT_EQ(group->priority, 1);
+    for (const std::uint32_t key : {0x0E000001u, 0x03000001u}) {
+        SCOPED_TRACE(key);
+        const sound::voiceinf_t* line = sound::find_voiceinf(key);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(line->name.starts_with("*")) << line->name;
+        const std::string path = CPathTable::Get(
+            path_category::kSound, win::UpperCaseAscii932(line->name.substr(1).c_str()).c_str());
+        EXPECT_GT(Load(path.c_str()).size(), 44u) << path;
+    }
+    sound::unload_voice_table();
 }
 
 // The menu frame: the metrics record both menu systems read, and the six

@@ -7,6 +7,7 @@
 #include "data/records/image_records.h"
 #include "data/records/master_tables.h"
 #include "data/records/room_record.h"
+#include "data/records/voice_record.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ constexpr record_schema_t kSchemas[] = {
     schema<vessik::Interface::actorinf_t>("btActor"),
     schema<vessik::Interface::singlyinf_t>("btSingly"),
     schema<vessik::Interface::effectinf_t>("btEffect"),
+    schema<info::voice_record_layout_t>("btVoice"),
 };
 
 }  // namespace

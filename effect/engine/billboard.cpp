@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/engine/alpha_margin_trim.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/scissor_reach.h"
@@ -162,9 +163,14 @@ bool CBillboard::DrawAlone() {
         LogDeviceResult("D3D_SetTexture", hr);
     // The states stay set as for a draw: later draws may rely on them.
     const gpu::DeviceState& states = device->state();
-    if (ScissorReach().MayShow(GetFVF(), quad, 4, GetStride()) &&
-        !ZeroAlphaCull(states).LeavesTargetAsIs(GetFVF(), quad, 4, GetStride(),
-                                                states.render[gpu::kRsZEnable]))
+    const std::uint32_t z_enable = states.render[gpu::kRsZEnable];
+    const ZeroAlphaCull transparent(states);
+    std::uint32_t count = 4;
+    if (const TextureAlphaBounds* trim = AlphaTrimBounds(texture.Get(), transparent, z_enable))
+        count = TrimQuadToAlphaBounds(GetFVF(), reinterpret_cast<std::uint8_t*>(quad), count,
+                                      GetStride(), *trim);
+    if (count == 4 && ScissorReach().MayShow(GetFVF(), quad, 4, GetStride()) &&
+        !transparent.LeavesTargetAsIs(GetFVF(), quad, 4, GetStride(), z_enable))
         device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, GetStride());
     return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "effect/engine/alpha_margin_trim.h"
 #include "effect/engine/effect_resources.h"
 #include "effect/engine/scissor_reach.h"
 #include "effect/engine/zero_alpha_cull.h"
@@ -249,9 +250,12 @@ bool CVertexMgr::Draw() {
             batchStride_ = lead->GetStride();
         }
         // Billboards wholly outside the scissor area, and wholly transparent
-        // ones that the states make unseen, stay out of the batch.
+        // ones that the states make unseen, stay out of the batch; the rest
+        // are trimmed to their texture's alpha bounds where the states let
+        // transparent texels go unseen.
         const ScissorReach reach;
         const ZeroAlphaCull transparent(device->state());
+        const TextureAlphaBounds* trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);
         for (CBillboard* billboard : g_drawOrder) {
             const std::uint32_t fvf = billboard->GetFVF();
             if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
@@ -261,9 +265,12 @@ bool CVertexMgr::Draw() {
                 batchZEnable_ = billboard->zEnable;
                 batchFvf_ = fvf;
                 batchStride_ = billboard->GetStride();
+                trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);
             }
             std::uint8_t* at = g_batchVertices.data() + std::size_t{batchStride_} * g_batchCount;
-            const std::uint32_t written = billboard->WriteVertices(at);
+            std::uint32_t written = billboard->WriteVertices(at);
+            if (trim != nullptr)
+                written = TrimQuadToAlphaBounds(fvf, at, written, batchStride_, *trim);
             if (reach.MayShow(fvf, at, written, batchStride_) &&
                 !transparent.LeavesTargetAsIs(fvf, at, written, batchStride_, batchZEnable_))
                 g_batchCount += written;

@@ -52,6 +52,54 @@ bool FragmentAlphaFollowsDiffuse(const gpu::DeviceState& s) {
     return true;
 }
 
+// An argument that reads the texture's alpha unchanged.
+bool ReadsTexture(std::uint32_t argument) {
+    return (argument & gpu::kTaComplement) == 0 &&
+           (argument & gpu::kTaSelectMask) == gpu::kTaTexture;
+}
+
+// Whether a texel of alpha 0 gives a fragment of alpha 0: stage 0 samples
+// the texture with its first coordinates untransformed and takes its alpha
+// alone or times another, and every later stage that runs keeps a zero.
+bool FragmentAlphaFollowsTexture(const gpu::DeviceState& s) {
+    const auto& first = s.stage[0];
+    if (first[gpu::kTssColorOp] == gpu::kTopDisable || first[gpu::kTssTexCoordIndex] != 0 ||
+        first[gpu::kTssTextureTransformFlags] != 0)
+        return false;
+    const std::uint32_t arg1 = first[gpu::kTssAlphaArg1], arg2 = first[gpu::kTssAlphaArg2];
+    switch (first[gpu::kTssAlphaOp]) {
+        case gpu::kTopSelectArg1:
+            if (!ReadsTexture(arg1)) return false;
+            break;
+        case gpu::kTopSelectArg2:
+            if (!ReadsTexture(arg2)) return false;
+            break;
+        case gpu::kTopModulate:
+        case gpu::kTopModulate2x:
+        case gpu::kTopModulate4x:
+            if (!ReadsTexture(arg1) && !ReadsTexture(arg2)) return false;
+            break;
+        default:
+            return false;
+    }
+    for (std::uint32_t stage = 1; stage < s.stage.size(); ++stage) {
+        if (s.stage[stage][gpu::kTssColorOp] == gpu::kTopDisable) return true;
+        if (!KeepsZeroAlpha(s, stage)) return false;
+    }
+    return true;
+}
+
+// Whether stage 0's sampler reads a texel's alpha only near it: bilinear
+// or point filtering, and outside the texture the texture itself (no
+// border colour).
+bool SamplerStaysNear(const gpu::DeviceState& s) {
+    const auto& sampler = s.sampler[0];
+    return sampler[gpu::kSampMinFilter] != gpu::kTexFAnisotropic &&
+           sampler[gpu::kSampMagFilter] != gpu::kTexFAnisotropic &&
+           sampler[gpu::kSampAddressU] != gpu::kTAddressBorder &&
+           sampler[gpu::kSampAddressV] != gpu::kTAddressBorder;
+}
+
 // Whether the alpha test throws away a fragment of alpha 0.
 bool AlphaTestDropsZero(const gpu::DeviceState& s) {
     if (Render(s, gpu::kRsAlphaTestEnable) == 0) return false;
@@ -101,16 +149,28 @@ bool BlendLeavesTarget(const gpu::DeviceState& s) {
 
 ZeroAlphaCull::ZeroAlphaCull(const gpu::DeviceState& state)
     : lighting_(Render(state, gpu::kRsLighting) != 0) {
-    if (state.program.program != nullptr || !FragmentAlphaFollowsDiffuse(state)) return;
+    if (state.program.program != nullptr) return;
+    follows_diffuse_ = FragmentAlphaFollowsDiffuse(state);
+    follows_texture_ = FragmentAlphaFollowsTexture(state) && SamplerStaysNear(state);
+    mipmapped_ = state.sampler[0][gpu::kSampMipFilter] != gpu::kTexFNone ||
+                 state.sampler[0][gpu::kSampMaxMipLevel] != 0;
     dropped_ = AlphaTestDropsZero(state);
     blended_away_ = BlendLeavesTarget(state);
     writes_depth_ = Render(state, gpu::kRsZWriteEnable) != 0;
 }
 
+bool ZeroAlphaCull::ZeroAlphaUnseen(std::uint32_t z_enable) const {
+    return dropped_ || (blended_away_ && (!writes_depth_ || z_enable == 0));
+}
+
+bool ZeroAlphaCull::TransparentTexelsUnseen(std::uint32_t z_enable) const {
+    return follows_texture_ && ZeroAlphaUnseen(z_enable);
+}
+
 bool ZeroAlphaCull::LeavesTargetAsIs(std::uint32_t fvf, const void* vertices, std::uint32_t count,
                                      std::uint32_t stride, std::uint32_t z_enable) const {
-    const bool unseen = dropped_ || (blended_away_ && (!writes_depth_ || z_enable == 0));
-    if (!unseen || vertices == nullptr || count == 0) return false;
+    if (!follows_diffuse_ || !ZeroAlphaUnseen(z_enable) || vertices == nullptr || count == 0)
+        return false;
     const gpu::FvfLayout layout = gpu::DecodeFvf(fvf);
     // Lit vertices take their alpha from the material, not the vertex.
     if (!layout.valid || layout.diffuse < 0 || (lighting_ && !layout.pretransformed)) return false;

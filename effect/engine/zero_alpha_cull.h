@@ -3,7 +3,9 @@
 // diffuse alpha of 0 (fading in from it, or held at it after their life):
 // under the usual effect states such a quad blends nothing into the colour
 // and writes no depth or stencil, yet the renderer still fills every pixel
-// it covers. The billboard draws ask here and leave such quads out. Every
+// it covers. The billboard draws ask here and leave such quads out, and
+// ask whether a texel of alpha 0 is as unseen, to trim their quads to
+// their texture's alpha bounds (alpha_margin_trim.h). Every
 // answer leans towards drawing: any state that could let a transparent
 // fragment leave a mark (a shader program, lighting of untransformed
 // vertices, a texture stage that does not carry the diffuse alpha through,
@@ -28,7 +30,23 @@ public:
     bool LeavesTargetAsIs(std::uint32_t fvf, const void* vertices, std::uint32_t count,
                           std::uint32_t stride, std::uint32_t z_enable) const;
 
+    // True when the states make a fragment whose texel at stage 0 has an
+    // alpha of 0 leave the target, its depth and its stencil as they were,
+    // whatever the vertices, and the sampler reads only texels near the
+    // sample (no anisotropy, no border colour): a quad may then be trimmed
+    // to where its texture's alpha is not 0.
+    bool TransparentTexelsUnseen(std::uint32_t z_enable) const;
+    // Whether the sampler may read levels past the first.
+    bool Mipmapped() const { return mipmapped_; }
+
 private:
+    bool ZeroAlphaUnseen(std::uint32_t z_enable) const;
+
+    // Whether a diffuse alpha of 0, or a texel alpha of 0, makes the
+    // fragment's alpha 0.
+    bool follows_diffuse_ = false;
+    bool follows_texture_ = false;
+    bool mipmapped_ = false;
     // Whether the alpha test drops a transparent fragment.
     bool dropped_ = false;
     // Whether a transparent fragment that reaches the blend leaves the

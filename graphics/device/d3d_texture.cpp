@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
+#include "graphics/device/texture_alpha_bounds.h"
 #include "platform/gpu/texture_loader.h"
 #include "platform/win/code_page.h"
 #include "platform/win/path.h"
@@ -94,6 +95,7 @@ D3DTexture::D3DTexture() {
 }
 
 D3DTexture::~D3DTexture() {
+    ForgetTextureAlphaBounds(this);
     std::lock_guard lock(D3DLock);
     texture.Reset();
     backup.Reset();
@@ -107,6 +109,7 @@ void D3DTexture::Release() {
 }
 
 void D3DTexture::ReleaseDeviceTexture() {
+    ForgetTextureAlphaBounds(this);
     texture.Reset();
 }
 
@@ -194,6 +197,9 @@ gpu::Hresult D3DTexture::CreateFromMemory(const void* bytes, std::uint32_t count
                 content_width = std::min(texture_width, std::max(info.width, width));
                 content_height = std::min(texture_height, std::max(info.height, height));
                 texture = gpu::Ref<gpu::BaseTexture>(made.Detach());
+                // A texture the device may draw into or the caller rewrite
+                // has no lasting bounds.
+                if (usage_in == 0) MarkTexturePictureLoaded(this);
                 return gpu::kOk;
             }
         }
@@ -290,6 +296,7 @@ gpu::Hresult D3DTexture::CreateCubeTexFromFile(const char* file_name) {
 }
 
 gpu::Hresult D3DTexture::Load(const void* bytes, std::uint32_t count, const gpu::Rect* rect) {
+    ForgetTextureAlphaBounds(this);
     if (!Device()) return gpu::kErrFail;
     gpu::Surface* surface = Level0(texture.Get());
     gpu::Hresult hr = surface
@@ -363,6 +370,7 @@ gpu::Hresult D3DTexture::Backup() {
 }
 
 gpu::Hresult D3DTexture::Restore() {
+    ForgetTextureAlphaBounds(this);
     gpu::Device* device = Device();
     if (!device) return gpu::kErrFail;
     gpu::Hresult hr = gpu::kOk;
@@ -403,6 +411,7 @@ gpu::Hresult D3DTexture::Restore() {
 }
 
 gpu::Hresult D3DTexture::ColorFill(const gpu::Rect* rect, gpu::Color colour) {
+    ForgetTextureAlphaBounds(this);
     gpu::Device* device = Device();
     gpu::Surface* surface = Level0(texture.Get());
     gpu::Hresult hr = gpu::kErrInvalidCall;

@@ -6,6 +6,7 @@
 // stairs, or defeats every enemy on a floor without stairs; "esc" escapes.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/tests/fixed_random_seeds.h"
 #include "app/main/tests/sample_scene_fixture.h"
 #include "battle/driver/battle_main.h"
 #include "battle/system/system.h"
@@ -37,6 +39,8 @@ constexpr std::int32_t kCaveJelly = 0x01000120;
 constexpr std::int32_t kRedWisp = 0x01000140;
 constexpr std::int32_t kCaveLord = 0x01000130;
 constexpr std::int32_t kStairs = 0x01000194;
+constexpr std::int32_t kImp = 0x01000160;
+constexpr std::int32_t kSleepTrap = 0x01000193;
 
 // What a floor holds: the kinds of its enemies, its boss count, whether the
 // stairs lie on it, its traps and floor items.
@@ -45,6 +49,7 @@ struct floor_contents_t {
     std::size_t bosses = 0;
     bool stairs = false;
     std::size_t traps = 0;
+    std::multiset<std::int32_t> trap_kinds;
     std::size_t items = 0;
 };
 
@@ -57,10 +62,12 @@ floor_contents_t ContentsOf(const battle::system_t& system) {
     for (const auto& boss : system.bosses) contents.bosses += boss.expired() ? 0 : 1;
     for (const auto& [cell, object] : system.lowers) {
         if (const auto* trap = dynamic_cast<const battle::unit::ltrap_t*>(object.get())) {
-            if (trap->current_record().id() == kStairs)
+            if (trap->current_record().id() == kStairs) {
                 contents.stairs = true;
-            else
+            } else {
                 ++contents.traps;
+                contents.trap_kinds.insert(trap->current_record().id());
+            }
         }
         if (dynamic_cast<const battle::unit::litem_t*>(object.get()) != nullptr) ++contents.items;
     }
@@ -102,18 +109,22 @@ protected:
     // player's phase, or null.
     battle::system_t* DescendToTheLord(double& at) {
         if (!OpenSampleCave(at) || RunToPlayerPhase(at) == nullptr) return nullptr;
-        if (TakeStairs(at, 1002) == nullptr) return nullptr;
-        return TakeStairs(at, 1003);
+        if (TakeStairs(at, 2) == nullptr) return nullptr;
+        return TakeStairs(at, 3);
     }
 };
 
+// With the program's random source fixed, as the plays run, the floors of a
+// new game entered from the title show the capturable imp on the second
+// floor and a sleep trap above the third.
 TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
+    const solvenk::testing::FixedRandomSeeds seeds;
     RunProgram([&] {
         double at = 20.0;
         ASSERT_TRUE(OpenSampleCave(at)) << LogText();
         battle::system_t* system = RunToPlayerPhase(at);
         ASSERT_NE(system, nullptr) << LogText();
-        ASSERT_EQ(system->floor_desc.serial, 1001);
+        ASSERT_EQ(system->floor_desc.serial, 1);
         const floor_contents_t first = ContentsOf(*system);
         EXPECT_TRUE(first.stairs);
         EXPECT_GE(first.traps, 1u);
@@ -123,9 +134,9 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         const std::vector<std::uint8_t> first_layout =
             system->floor_holder().layout()->saved_block();
 
-        // Floor 2: rats and cave slimes, three to five, and stairs again,
-        // laid away from the party's room.
-        system = TakeStairs(at, 1002);
+        // Floor 2: rats, cave slimes and imps, three to five, and stairs
+        // again, laid away from the party's room.
+        system = TakeStairs(at, 2);
         ASSERT_NE(system, nullptr) << LogText();
         EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
         EXPECT_EQ(system->floor_desc.level, 2);
@@ -133,7 +144,10 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         EXPECT_GE(second.enemies.size(), 3u);
         EXPECT_LE(second.enemies.size(), 5u);
         for (const std::int32_t kind : second.enemies)
-            EXPECT_TRUE(kind == kCaveRat || kind == kCaveSlime) << std::hex << kind;
+            EXPECT_TRUE(kind == kCaveRat || kind == kCaveSlime || kind == kImp) << std::hex << kind;
+        EXPECT_GE(second.enemies.count(kImp), 1u) << "an imp to capture";
+        EXPECT_GE(first.trap_kinds.count(kSleepTrap) + second.trap_kinds.count(kSleepTrap), 1u)
+            << "a sleep trap on the first or the second floor";
         EXPECT_TRUE(second.stairs);
         EXPECT_GE(second.traps, 2u);
         EXPECT_GE(second.items, 1u);
@@ -144,7 +158,7 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
 
         // Floor 3, the last: the cave lord's room with jellies and wisps,
         // and no stairs.
-        system = TakeStairs(at, 1003);
+        system = TakeStairs(at, 3);
         ASSERT_NE(system, nullptr) << LogText();
         EXPECT_EQ(system->floor_desc.level, 3);
         const floor_contents_t third = ContentsOf(*system);
@@ -153,6 +167,7 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         EXPECT_FALSE(third.stairs);
         EXPECT_GE(third.traps, 1u);
         EXPECT_GE(third.items, 1u);
+        EXPECT_EQ(third.trap_kinds.count(kSleepTrap), 0u) << "sleep traps lie above";
         for (const std::int32_t kind : third.enemies)
             EXPECT_TRUE(kind == kCaveLord || kind == kCaveJelly || kind == kRedWisp ||
                         kind == kRedWisp + 1)
@@ -201,7 +216,7 @@ TEST_F(CaveFloorsTest, AnEscapeBringsThePartyToTheCampWithWhatItCarries) {
         double at = 20.0;
         ASSERT_TRUE(OpenSampleCave(at)) << LogText();
         ASSERT_NE(RunToPlayerPhase(at), nullptr) << LogText();
-        battle::system_t* system = TakeStairs(at, 1002);
+        battle::system_t* system = TakeStairs(at, 2);
         ASSERT_NE(system, nullptr) << LogText();
         const auto bag = vessik::data::sections().items.get().items;
         ASSERT_FALSE(bag.empty()) << "the herbs, the stones and the ring";
@@ -217,6 +232,46 @@ TEST_F(CaveFloorsTest, AnEscapeBringsThePartyToTheCampWithWhatItCarries) {
             EXPECT_EQ(kept[i].id, bag[i].id) << i;
             EXPECT_EQ(kept[i].count_or_owner, bag[i].count_or_owner) << i;
         }
+        vessik::data::reset_game_data();
+    });
+}
+
+// The developer's floor jump takes the cave's floor numbers: "3f" typed on
+// the first floor leaves it for the cave lord's room.
+TEST_F(CaveFloorsTest, TheFloorJumpLeavesTheFirstFloorForTheLordsRoom) {
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(OpenSampleCave(at)) << LogText();
+        ASSERT_NE(RunToPlayerPhase(at), nullptr) << LogText();
+        TypeDeveloperWord(at, "3f");
+        ASSERT_TRUE(RunUntil(at, [] { return Logged("dungeon: down to 3"); })) << LogText();
+        EXPECT_TRUE(Logged("@3F")) << LogText();
+        battle::system_t* system = RunToPlayerPhase(at);
+        ASSERT_NE(system, nullptr) << LogText();
+        EXPECT_EQ(system->floor_desc.serial, 3);
+        EXPECT_EQ(ContentsOf(*system).bosses, 1u) << "the cave lord";
+        vessik::data::reset_game_data();
+    });
+}
+
+// A party that falls reaches the camp recovered: its HP and MP read full
+// again (the status starts afresh).
+TEST_F(CaveFloorsTest, AFallenPartyReachesTheCampWithItsHpAndMpAfresh) {
+    RunProgram([&] {
+        double at = 20.0;
+        ASSERT_TRUE(OpenSampleCave(at)) << LogText();
+        battle::system_t* system = RunToPlayerPhase(at);
+        ASSERT_NE(system, nullptr) << LogText();
+        battle::unit::set_player_hp(3.0);
+        battle::unit::set_player_mp(0);
+
+        TypeDeveloperWord(at, "lose");
+        ASSERT_TRUE(RunUntil(at, [] { return choice_state().active; })) << LogText();
+        EXPECT_TRUE(Logged("dungeon: left with result 3")) << LogText();
+        EXPECT_TRUE(Logged("dungeon: out of the cave")) << LogText();
+        const auto& status = vessik::data::status_instance().get();
+        EXPECT_EQ(status.hp, DBL_MAX) << "full HP";
+        EXPECT_EQ(status.first, 2147483647) << "full MP";
         vessik::data::reset_game_data();
     });
 }

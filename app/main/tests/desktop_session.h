@@ -71,13 +71,19 @@ inline std::vector<std::string> AllWindows() {
 
 // Polls until `done` holds, for at most three minutes: a limit on a step
 // that never comes, far beyond what a loaded machine takes (a sanitized
-// program's start alone took 23 s beside a full build).
+// program's start alone took 23 s beside a full build). A look mostly runs
+// xdotool (a shell, timeout and xdotool started anew, about a tenth of a
+// second of processor time): the pause between looks grows from 50 ms to
+// 400 ms, so that a long wait does not take the processor from the program
+// it waits on, on a machine of two cores a quarter of it.
 template <typename Predicate>
 bool WaitUntil(Predicate done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    std::chrono::milliseconds pause(50);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(400));
     }
     return true;
 }
@@ -268,11 +274,14 @@ inline std::string StartGame(Program& program) {
     const std::string question = WaitForWindow(Utf8(L"^確認$"));
     if (question.empty()) return failed("the network question did not show");
     // The question may show before it takes keys: Enter again while it
-    // stays, seldom, so that a slow close is not answered twice.
-    int looks = 0;
+    // stays, seldom (every 30 s), so that a slow close is not answered twice.
+    auto next_enter = std::chrono::steady_clock::time_point{};
     const bool answered = WaitUntil([&] {
         if (Windows(Utf8(L"^確認$")).empty()) return true;
-        if (looks++ % 200 == 0) Keys(question, "Return");
+        if (std::chrono::steady_clock::now() >= next_enter) {
+            Keys(question, "Return");
+            next_enter = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        }
         return false;
     });
     if (!answered) return failed("the network question did not close on Enter");
@@ -288,6 +297,7 @@ inline std::string StartGame(Program& program) {
                 game = window;
         return !game.empty();
     });
+    if (game.empty()) std::fprintf(stderr, "%s\n", DescribeWindows().c_str());
     return !game.empty() ? game : failed("no window named after the program showed");
 }
 

@@ -44,12 +44,23 @@ protected:
         PostRaw(report);
     }
 
+    // The first direction (0, 2, 4 or 6) the hero can step in; -1 when
+    // there is none.
+    static std::int32_t OpenDirection(const vessik::battle::unit::unit_t& hero) {
+        for (const std::int32_t d : {0, 2, 4, 6})
+            if (vessik::battle::logic::can_step(hero, d, 1)) return d;
+        return -1;
+    }
+
     // The first step (a direction 0, 2, 4 or 6) of a shortest walk over
-    // free floor cells from the hero's cell to the nearest corridor cell;
-    // -1 when none is reachable, 8 when the hero stands on one. Cells with
-    // a unit or a floor object (an item, a trap, the stairs) are not free.
-    static std::int32_t StepTowardsCorridor(const vessik::battle::system_t& system,
-                                            const vessik::battle::unit::unit_t& hero) {
+    // free floor cells from the hero's cell to the nearest cell that
+    // `goal(cell, free)` accepts; -1 when none is reachable, 8 when the hero
+    // stands on one. Cells with a unit or a floor object (an item, a trap,
+    // the stairs) are not free: the walk passes over none, though the goal
+    // may be one.
+    template <class Goal>
+    static std::int32_t StepTowards(const vessik::battle::system_t& system,
+                                    const vessik::battle::unit::unit_t& hero, Goal goal) {
         namespace stratum = vessik::stratum;
         const stratum::implement_t& layout = *system.floor_holder().layout();
         std::set<stratum::grid_no> taken;
@@ -59,11 +70,11 @@ protected:
             if (const auto* unit = dynamic_cast<const vessik::battle::unit::unit_t*>(object.get());
                 unit != nullptr && unit != &hero)
                 taken.insert(stratum::grid_index({unit->area().x0, unit->area().y0}));
-        const auto corridor = [&](stratum::point_t p) {
-            return layout.cell_at(p).floor == 1 && layout.room_of(stratum::grid_index(p)) == -1;
+        const auto reached = [&](stratum::point_t p) {
+            return goal(p, !taken.contains(stratum::grid_index(p)));
         };
         const stratum::point_t from{hero.area().x0, hero.area().y0};
-        if (corridor(from)) return 8;
+        if (reached(from)) return 8;
         // Each reached cell keeps the first step of the walk that reached it.
         std::map<stratum::grid_no, std::int32_t> first;
         std::deque<std::pair<stratum::point_t, std::int32_t>> queue{{from, -1}};
@@ -74,14 +85,57 @@ protected:
             for (const std::int32_t d : {0, 2, 4, 6}) {
                 const stratum::point_t o = stratum::dir_offset(d);
                 const stratum::point_t next{cell.x + o.x, cell.y + o.y};
-                if (layout.cell_at(next).floor != 1 || taken.contains(stratum::grid_index(next)))
-                    continue;
+                if (layout.cell_at(next).floor != 1) continue;
+                if (reached(next)) return step < 0 ? d : step;
+                if (taken.contains(stratum::grid_index(next))) continue;
                 if (!first.emplace(stratum::grid_index(next), step < 0 ? d : step).second) continue;
-                if (corridor(next)) return step < 0 ? d : step;
                 queue.emplace_back(next, step < 0 ? d : step);
             }
         }
         return -1;
+    }
+
+    // Walks the hero by the arrow keys along a shortest walk to the nearest
+    // cell `goal` accepts (as StepTowards reads it), for at most `steps`
+    // steps: each arrow is held until the hero's cell changes, then released
+    // while frames run until the driver is ready for the next step, unless
+    // the hero has arrived. The arrows name directions on the screen; each
+    // step shows which way of the floor the pressed one leads. Returns the
+    // last StepTowards answer: 8 once the hero stands on the goal.
+    template <class Goal>
+    std::int32_t WalkTowards(vessik::battle::system_t& system,
+                             const vessik::battle::unit::unit_t& hero, double& at, int steps,
+                             Goal goal) {
+        std::int32_t turn = 0;
+        for (int step = 0; step < steps; ++step) {
+            const std::int32_t toward = StepTowards(system, hero, goal);
+            if (toward < 0 || toward == 8) return toward;
+            const std::int32_t arrow = ((toward - turn) & 7) / 2 * 2;
+            const vessik::battle::unit::area_t from = hero.area();
+            Arrow(arrow, false);
+            for (int frame = 0; frame < 30 && hero.area() == from; ++frame)
+                RunFrameAt(at += 1.0 / 30);
+            Arrow(arrow, true);
+            if (hero.area() == from) {
+                ADD_FAILURE() << "the arrow " << arrow << " moved the hero from (" << from.x0 << ","
+                              << from.y0 << ") towards " << toward << "\n"
+                              << LogText();
+                return -1;
+            }
+            for (std::int32_t d = 0; d < 8; ++d)
+                if (vessik::stratum::dir_offset(d) ==
+                    vessik::stratum::point_t{hero.area().x0 - from.x0, hero.area().y0 - from.y0})
+                    turn = (d - arrow) & 7;
+            if (StepTowards(system, hero, goal) == 8) return 8;
+            const auto driver = system.driver.lock();
+            if (driver == nullptr) {
+                ADD_FAILURE() << "the driver ended during the walk";
+                return -1;
+            }
+            for (int frame = 0; frame < 60 && !driver->is_ready(); ++frame)
+                RunFrameAt(at += 1.0 / 30);
+        }
+        return StepTowards(system, hero, goal);
     }
 
     // Clicks the title's dungeon button and runs frames from clock time
@@ -102,9 +156,7 @@ TEST_F(DungeonWalkTest, TheHeroWalksByAnArrowKeyAndStopsWhenItIsReleased) {
 
         const auto hero = vessik::battle::active_player(*system);
         ASSERT_NE(hero, nullptr);
-        std::int32_t direction = -1;
-        for (const std::int32_t d : {0, 2, 4, 6})
-            if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
+        const std::int32_t direction = OpenDirection(*hero);
         ASSERT_GE(direction, 0) << "the hero stands in a room";
         const vessik::battle::unit::area_t start = hero->area();
 
@@ -148,9 +200,7 @@ TEST_F(DungeonWalkTest, TheOpeningViewEndsAtTheStartAndTheMainContainerEmptiesAf
 
         const auto hero = vessik::battle::active_player(*system);
         ASSERT_NE(hero, nullptr);
-        std::int32_t direction = -1;
-        for (const std::int32_t d : {0, 2, 4, 6})
-            if (direction < 0 && vessik::battle::logic::can_step(*hero, d, 1)) direction = d;
+        const std::int32_t direction = OpenDirection(*hero);
         ASSERT_GE(direction, 0) << "the hero stands in a room";
         const vessik::battle::unit::area_t start = hero->area();
         Arrow(direction, false);
@@ -180,33 +230,13 @@ TEST_F(DungeonWalkTest, AStepIntoACorridorShowsTheScopeOverTheHero) {
         vessik::Interface::cockpit_t& cockpit = system->ui().implement().cockpit();
         ASSERT_EQ(cockpit.scope(), nullptr) << "the hero starts in a room";
 
-        // One step at a time along a shortest walk, the arrow held until the
-        // hero's cell changes; each step shows which way of the floor the
-        // pressed arrow leads (the arrows name directions on the screen).
-        std::int32_t turn = 0;
-        std::int32_t toward = -1;
-        for (int step = 0; step < 40; ++step) {
-            toward = StepTowardsCorridor(*system, *hero);
-            if (toward < 0 || toward == 8) break;
-            const std::int32_t arrow = ((toward - turn) & 7) / 2 * 2;
-            const vessik::battle::unit::area_t from = hero->area();
-            Arrow(arrow, false);
-            for (int frame = 0; frame < 30 && hero->area() == from; ++frame)
-                RunFrameAt(at += 1.0 / 30);
-            Arrow(arrow, true);
-            ASSERT_NE(hero->area(), from)
-                << "the arrow " << arrow << " moved the hero from (" << from.x0 << "," << from.y0
-                << ") towards " << toward << "\n"
-                << LogText();
-            for (std::int32_t d = 0; d < 8; ++d)
-                if (vessik::stratum::dir_offset(d) ==
-                    vessik::stratum::point_t{hero->area().x0 - from.x0, hero->area().y0 - from.y0})
-                    turn = (d - arrow) & 7;
-            const auto driver = system->driver.lock();
-            ASSERT_NE(driver, nullptr);
-            for (int frame = 0; frame < 60 && !driver->is_ready(); ++frame)
-                RunFrameAt(at += 1.0 / 30);
-        }
+        // The nearest corridor cell with nothing on it.
+        const vessik::stratum::implement_t& layout = *system->floor_holder().layout();
+        const auto corridor = [&](vessik::stratum::point_t p, bool free) {
+            return free && layout.cell_at(p).floor == 1 &&
+                   layout.room_of(vessik::stratum::grid_index(p)) == -1;
+        };
+        const std::int32_t toward = WalkTowards(*system, *hero, at, 40, corridor);
         ASSERT_EQ(toward, 8) << "the hero stands in a corridor\n" << LogText();
 
         const auto scope = [&] { return cockpit.scope(); };
@@ -245,36 +275,10 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownToTheNextFloor) {
         };
         const auto box_open = [] { return menu2::CWidgets::GetInstance().Top() != nullptr; };
         ASSERT_FALSE(box_open()) << "nothing over the cave yet";
-        // One step at a time towards the stairs: the arrow held until the
-        // hero's cell changes, then released until the driver is ready for
-        // the next. The arrows name directions on the screen; each step
-        // shows which way of the floor the pressed one leads.
-        std::int32_t turn = 0;
-        for (int step = 0; step < 8 && !on_stairs(); ++step) {
-            const std::int32_t dx = stairs.x - hero->area().x0;
-            const std::int32_t dy = stairs.y - hero->area().y0;
-            std::int32_t toward = -1;
-            for (const std::int32_t d : {0, 2, 4, 6}) {
-                const vessik::stratum::point_t o = vessik::stratum::dir_offset(d);
-                if ((o.x != 0 && o.x * dx > 0) || (o.y != 0 && o.y * dy > 0)) toward = d;
-            }
-            ASSERT_GE(toward, 0);
-            const std::int32_t arrow = ((toward - turn) & 7) / 2 * 2;
-            const vessik::battle::unit::area_t from = hero->area();
-            Arrow(arrow, false);
-            for (int frame = 0; frame < 30 && hero->area() == from; ++frame)
-                RunFrameAt(at += 1.0 / 30);
-            Arrow(arrow, true);
-            ASSERT_NE(hero->area(), from) << "the arrow key moved the hero\n" << LogText();
-            for (std::int32_t d = 0; d < 8; ++d)
-                if (vessik::stratum::dir_offset(d) ==
-                    vessik::stratum::point_t{hero->area().x0 - from.x0, hero->area().y0 - from.y0})
-                    turn = (d - arrow) & 7;
-            const auto driver = system->driver.lock();
-            ASSERT_NE(driver, nullptr);
-            for (int frame = 0; frame < 60 && !on_stairs() && !driver->is_ready(); ++frame)
-                RunFrameAt(at += 1.0 / 30);
-        }
+        const auto at_stairs = [&](vessik::stratum::point_t p, bool /*free*/) {
+            return p == stairs;
+        };
+        WalkTowards(*system, *hero, at, 8, at_stairs);
         ASSERT_TRUE(on_stairs()) << LogText();
 
         // The after-move phases find the stairs under the hero and ask.
@@ -302,7 +306,7 @@ TEST_F(DungeonWalkTest, TheHeroTakesTheStairsDownToTheNextFloor) {
         EXPECT_TRUE(driver_of_first_floor.expired()) << "the first floor's driver has ended";
         const vessik::battle::system_t* below = RunToPlayerPhase(at);
         ASSERT_NE(below, nullptr) << "the next floor's battle\n" << LogText();
-        EXPECT_EQ(below->floor_desc.serial, 1002);
+        EXPECT_EQ(below->floor_desc.serial, 2);
     });
 }
 

@@ -14,3 +14,6 @@ set_tests_properties(SamplePartyGrowthTest.TheHeroRisesALevelIsPoisonedAndCuredA
                      PROPERTIES COST 150)
 set_tests_properties(SamplePartyGrowthTest.TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHeroAndHurtsIt
                      PROPERTIES COST 80)
+# The whole sample's play runs in the optimised build only: its seconds there.
+set_tests_properties(SamplePlayScriptTest.TheWholeSamplePlayedThroughEndsOnTheTitle
+                     PROPERTIES COST 240)

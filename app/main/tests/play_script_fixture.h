@@ -24,12 +24,12 @@
 #include "app/frame_hooks.h"
 #include "app/main/tests/effect_test_run.h"
 #include "app/main/tests/fixed_random_seeds.h"
+#include "app/main/tests/play_clocks.h"
 #include "app/main/tests/play_input.h"
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
 #include "app/pad_settings.h"
-#include "battle/driver/driver_clock.h"
 #include "platform/gpu/image.h"
 #include "platform/input/pads.h"
 #include "platform/win/message_queue.h"
@@ -61,20 +61,12 @@ inline app::captured_picture_t ReadPicture(const std::filesystem::path& path) {
     return picture;
 }
 
-// Files the sample content does not have yet, whose absence the program
-// logs and plays on without: the battle voices' table (the sample's fights
-// have no voices).
-inline constexpr const char* kSampleLacks[] = {"\\data\\btVoice.dat\""};
-
-// The log's lines that tell of a fault: a missing file (but those the
-// sample lacks), or "error" in any letter case.
+// The log's lines that tell of a fault: a missing file, or "error" in any
+// letter case.
 inline std::vector<std::string> FaultLines(const std::string& log) {
     std::vector<std::string> faults;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        bool lacked = false;
-        for (const char* file : kSampleLacks) lacked |= line.find(file) != std::string::npos;
-        if (lacked) continue;
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -87,15 +79,8 @@ inline std::vector<std::string> FaultLines(const std::string& log) {
 
 class PlayScriptTest : public ProgramRunTest {
 protected:
-    // The battle driver's latches and pauses read the driver's clock: set to
-    // the play's clock, they end at the same frames on any machine.
-    PlayScriptTest() {
-        vessik::battle::set_driver_clock_for_testing([] { return play_now_; });
-    }
-    ~PlayScriptTest() override {
-        vessik::battle::set_driver_clock_for_testing(nullptr);
-        app::set_pad_devices_for_testing(nullptr);
-    }
+    PlayScriptTest() { PlayClocks::Set(kPlayStart); }
+    ~PlayScriptTest() override { app::set_pad_devices_for_testing(nullptr); }
 
     // Plays the script at `relative` (from the checkout's root) from the
     // program's start to its "end", checking its marks on the way and the
@@ -126,15 +111,16 @@ protected:
     // queue as the message loop does and runs the frame at its clock time.
     void PlayFrame(int frame, const std::vector<play_command_t>& commands) {
         SendFrameInputs(input_, frame, commands);
-        play_now_ = kPlayStart + frame * kPlayFrameSeconds;
-        RunFrameAt(play_now_);
+        const double now = kPlayStart + frame * kPlayFrameSeconds;
+        PlayClocks::Set(now);
+        RunFrameAt(now);
     }
 
 private:
     // Well after the program's start, as the other program tests run.
     static constexpr double kPlayStart = 20.0;
-    // The clock time of the frame being played.
-    static inline double play_now_ = kPlayStart;
+    // The battle driver and the staff roll follow the play's clock.
+    PlayClocks clocks_;
 
     void PlayFrames(const play_script_t& script) {
         std::size_t next = 0;

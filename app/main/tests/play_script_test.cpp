@@ -169,4 +169,14 @@ TEST_F(SamplePlayScriptTest, ThePadMovesTheTitlesCursorAndOpensTheLoadMenu) {
     Play("app/main/tests/plays/pad_title.play");
 }
 
+// The whole sample: the cave's first floor fought until the hero rises a
+// level, the stairs down twice, the cave lord felled on the last floor, the
+// ending and the staff roll, the title's camp with a purchase at the shop,
+// a save into the first slot from the camp's save row, the title, the load
+// menu with that slot (its load declined), the title; the saved slot equals
+// the stored one.
+TEST_F(SamplePlayScriptTest, TheWholeSamplePlayedThroughEndsOnTheTitle) {
+    Play("app/main/tests/plays/whole_sample.play");
+}
+
 }  // namespace

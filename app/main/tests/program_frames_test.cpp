@@ -1499,7 +1499,7 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
         vessik::battle::system_t* system = vessik::battle::current_system();
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(system->floor_ready());
-        EXPECT_EQ(system->floor_desc.serial, 1001);
+        EXPECT_EQ(system->floor_desc.serial, 1);
         // The party stands on the floor: the hero in a room, the fox and the
         // slime each next to the one ahead of it.
         EXPECT_TRUE(Logged("dungeon: party placed true, player 0x01000001")) << LogText();
@@ -1878,7 +1878,7 @@ TEST_F(ProgramFramesTest, TheCavesFloorSurvivesASaveAndALoad) {
         EXPECT_TRUE(Logged("_global: battle restored true")) << LogText();
         system = vessik::battle::current_system();
         ASSERT_NE(system, nullptr);
-        EXPECT_EQ(system->floor_desc.serial, 1001);
+        EXPECT_EQ(system->floor_desc.serial, 1);
         EXPECT_EQ(system->floor_holder().layout()->saved_block(), block) << "the same floor";
         EXPECT_EQ(system->units.size(), units);
         EXPECT_EQ(system->lowers.size(), lowers);

@@ -49,7 +49,7 @@ TEST_F(SampleFloorDefeatTest, EveryCaveRatFallsWithItsOrdersAndThePartyStays) {
     RunProgram([&] {
         battle::system_t* system = EnterCave();
         ASSERT_NE(system, nullptr) << LogText();
-        ASSERT_EQ(system->floor_desc.serial, 1001);
+        ASSERT_EQ(system->floor_desc.serial, 1);
 
         std::vector<std::uint32_t> rats;
         std::map<std::int32_t, std::uint32_t> party;

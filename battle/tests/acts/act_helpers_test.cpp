@@ -17,7 +17,7 @@
 #include "battle/tests/act_test_support.h"
 #include "core/random_seed.h"
 #include "data/records/text_table.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace {
 
@@ -220,16 +220,10 @@ class DefeatTextTest : public battle_test::ActTest {
 protected:
     void SetUp() override {
         ActTest::SetUp();
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(R"({"1": {"200": "Slime", "201": "Box", "202": "Ogre"},
+        WriteLoose("data/btText.dat",
+                   data_test::TextDocument(R"({"1": {"200": "Slime", "201": "Box", "202": "Ogre"},
                                    "2": {"141": "<unit> breaks", "244": "<unit> falls to <str>",
-                                         "106": "<unit> leaves", "107": "<unit> falls"}})",
-                                options, texts, error))
-            << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+                                         "106": "<unit> leaves", "107": "<unit> falls"}})"));
         vessik::data::text_table().unload();
     }
     void TearDown() override {

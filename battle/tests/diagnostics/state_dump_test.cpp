@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "battle/system/system.h"
-#include "battle/tests/party_test_support.h"
+#include "battle/tests/floor_contents_support.h"
 #include "battle/tests/unit_double.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/valet_unit.h"
 #include "core/log.h"
-#include "data/records/text_table.h"
 #include "data/records/valet_records.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
-#include "tools/doc_json_reader.h"
 
 namespace battle = vessik::battle;
 namespace diagnostics = vessik::battle::diagnostics;
@@ -44,12 +42,12 @@ public:
     battle::unit::unit_stats_t added{};
 };
 
-class StateDumpTest : public battle_test::PartyTest {
+class StateDumpTest : public battle_test::FloorContentsTest {
 protected:
     static constexpr std::int32_t kValet = 20;
 
     void SetUp() override {
-        PartyTest::SetUp();
+        FloorContentsTest::SetUp();
         WriteRecords(
             "table btUnit\nrecord\nid 10\nkind 1\nsize 1\nrecord\nid 20\nkind 1\nsize 1\n"
             "record\nid 30\nkind 4\nsize 1\n");
@@ -75,15 +73,6 @@ protected:
         return std::make_shared<battle::unit::ltrap_t>(args, no, hidden, remain);
     }
 
-    void WriteTexts(const char* json) {
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(json, options, texts, error)) << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
-        vessik::data::text_table().unload();
-    }
     std::string Dump() {
         diagnostics::dump_writer_t writer(diagnostics::dump_sink_t::kept);
         diagnostics::dump_battle_state(*system_, writer);
@@ -220,7 +209,7 @@ TEST_F(StateDumpTest, TheFloorTablesSplitTheDropRecordsByKind) {
     // A record outside the floor's level window and without weight there.
     drops += "record\nid 0x09000001\nlevel_lo 6\nlevel_hi 99\nlevel_step 1\n";
     WriteRecords(drops);
-    WriteTexts(R"({"1": {"100663297": "Herb"}})");  // 0x06000001
+    Texts(R"({"1": {"100663297": "Herb"}})");  // 0x06000001
     system_->floor_desc.level = 5;
     AddPlayer(*system_, 10, 3, 2);
 

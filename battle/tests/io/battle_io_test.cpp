@@ -20,9 +20,9 @@
 #include "core/suicider.h"
 #include "data/save/data_store.h"
 #include "data/save/script_vars.h"
+#include "data/tests/text_document.h"
 #include "interface/commands/implement.h"
 #include "interface/hud/cockpit.h"
-#include "tools/doc_json_reader.h"
 
 namespace {
 
@@ -258,13 +258,8 @@ TEST_F(BattleIoTest, MenusOpenAtOnceShareOneRadarGuard) {
 // The header's floor is integer variable 7: with seven variables there is
 // none, and the header names floor 0.
 TEST_F(BattleIoTest, TheHeaderNamesFloorZeroWhenTheVariablesStopBeforeTheFloors) {
-    std::vector<std::uint8_t> texts;
-    std::string error;
-    json_to_doc_options_t options;
-    options.keep_utf8 = true;
-    ASSERT_TRUE(json_to_doc(R"({"1": {"2000": "Surface", "2001": "Cave"}})", options, texts, error))
-        << error;
-    WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+    WriteLoose("data/btText.dat",
+               data_test::TextDocument(R"({"1": {"2000": "Surface", "2001": "Cave"}})"));
     WriteRecords("table btFloor\nrecord\nid 0\nname_id 2000\nrecord\nid 1001\nname_id 2001\n");
     struct case_t {
         std::size_t vars;

@@ -20,7 +20,7 @@
 #include "battle/system/battle_services.h"
 #include "battle/system/system.h"
 #include "battle/tests/act_test_support.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/floor_objects.h"
 #include "battle/units/player_unit.h"
@@ -41,14 +41,11 @@ constexpr std::int32_t kForgetting = 0x10000081;
 constexpr std::int32_t kAlert = 0x10000082;     // 5 turns, rate 1.5, value 2
 constexpr std::int32_t kDarkness = 0x10000083;  // level 0.6
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
 class SampleFloorSkills : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
-        StartInRoom(kRoom);
+        StartInRoom(battle_test::kSampleRoom);
     }
 
     // One use through the turn logic's skill use; the use's act order.

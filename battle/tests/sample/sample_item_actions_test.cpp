@@ -20,7 +20,7 @@
 #include "battle/resolver/use_context.h"
 #include "battle/system/system.h"
 #include "battle/tests/item_test_support.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "data/records/dungeon_record.h"
@@ -43,14 +43,11 @@ constexpr std::int32_t kScroll = 0x020000A0;  // burns
 constexpr std::int32_t kTemper = 0x100000A0;  // MP 2: +3 on the worn weapon
 constexpr std::int32_t kEmbers = 0x100000A1;  // burns one or two pieces in front
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
 class SampleItemActions : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
-        StartInRoom(kRoom);
+        StartInRoom(battle_test::kSampleRoom);
         streams_ = data::dungeon_instance().get().streams;
     }
     void TearDown() override {

@@ -13,7 +13,7 @@
 #include "battle/driver/battle_main.h"
 #include "battle/io/floor_items.h"
 #include "battle/io/item_placing.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "core/advance_info.h"
 #include "core/input_info.h"
 #include "data/items/item.h"
@@ -35,14 +35,11 @@ constexpr std::int32_t kBindingRing = 0x02000031;
 constexpr std::int32_t kLockedText = 126;
 constexpr std::int32_t kRingSetText = 300;
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
 class SampleItemMenus : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
-        StartInRoom(kRoom);
+        StartInRoom(battle_test::kSampleRoom);
         data::set_ivalue(0, kHero);
         driver_ = battle::make_battle_main(*system_);
         pushed_.clear();

@@ -10,7 +10,7 @@
 
 #include "battle/ai/unit_skill_list.h"
 #include "battle/resolver/use_context.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "data/items/item.h"
@@ -32,28 +32,13 @@ constexpr std::int32_t kRemedy = 0x02000103;
 constexpr std::int32_t kSleepTrap = 0x01000193;
 constexpr std::int32_t kPoison = 0x24000001;
 constexpr std::int32_t kSleep = 0x24000002;
-constexpr std::uint32_t kHostile = 0x100;
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
-class SamplePartyGrowth : public battle_test::SampleContentTest {
+class SamplePartyGrowth : public battle_test::SampleRoomTest {
 protected:
-    void SetUp() override {
-        SampleContentTest::SetUp();
-        StartInRoom(kRoom);
-        saved_items_ = data::sections().items.get();
-    }
-    void TearDown() override {
-        data::sections().items.change() = saved_items_;
-        SampleContentTest::TearDown();
-    }
     // A rat straight north of the hero, facing him.
     std::shared_ptr<battle::unit::enemy_unit_t> RatInFront() {
         return AddEnemy(kCaveRat, 3, 3, kHostile, 20.0, /*facing=*/4);
     }
-
-    data::item_list_value_t saved_items_;
 };
 
 TEST_F(SamplePartyGrowth, TheHeroKnowsHisThreeSkillsBesideTheBasicAttackFromTheStart) {

@@ -12,7 +12,7 @@
 #include "battle/acts/motion_table.h"
 #include "battle/logic/npc_upkeep.h"
 #include "battle/logic/unit_turn.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 
@@ -26,15 +26,12 @@ constexpr std::uint32_t kPlainAttack = 0x10000001;
 constexpr std::int32_t kVenomBite = 0x10000023;
 constexpr std::int32_t kPoison = 0x24000001;
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
 class SamplePlainAttack : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
         battle::act::release_motion_table();
-        StartInRoom(kRoom);
+        StartInRoom(battle_test::kSampleRoom);
     }
     void TearDown() override {
         battle::act::release_motion_table();

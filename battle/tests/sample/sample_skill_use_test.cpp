@@ -39,7 +39,7 @@
 #include "battle/system/log_sequence.h"
 #include "battle/system/system.h"
 #include "battle/tests/act_test_support.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
@@ -75,14 +75,11 @@ constexpr std::int32_t kGather = 0x10000036;  // the blue wisp comes up beside
 constexpr std::int32_t kMerge = 0x10000037;   // both become the purple wisp
 constexpr std::int32_t kWarp = 0x100000B0;    // the unit in front goes elsewhere
 
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
 class SampleSkillUse : public battle_test::SampleContentTest {
 protected:
     void SetUp() override {
         SampleContentTest::SetUp();
-        StartInRoom(kRoom);
+        StartInRoom(battle_test::kSampleRoom);
     }
 
     // The hero's use through the turn logic's skill use, which hands it to

@@ -22,7 +22,7 @@
 #include "battle/system/battle_restore.h"
 #include "battle/system/battle_services.h"
 #include "battle/system/system.h"
-#include "battle/tests/sample_content_test_support.h"
+#include "battle/tests/sample/sample_room_test_support.h"
 #include "battle/units/enemy_unit.h"
 #include "battle/units/player_unit.h"
 #include "battle/units/unit_controllers.h"
@@ -50,22 +50,8 @@ constexpr std::int32_t kWoodenSword = 0x02000001;
 constexpr std::int32_t kStone = 0x02000102;
 constexpr std::int32_t kCharm = 0x02000201;
 
-// A room of 5 x 4: 20 floor cells.
-const std::vector<std::string> kRoom = {"#######", "#11111#", "#11111#",
-                                        "#11111#", "#11111#", "#######"};
-
-class SampleTrapUse : public battle_test::SampleContentTest {
+class SampleTrapUse : public battle_test::SampleRoomTest {
 protected:
-    void SetUp() override {
-        SampleContentTest::SetUp();
-        StartInRoom(kRoom);
-        saved_items_ = data::sections().items.get();
-    }
-    void TearDown() override {
-        data::sections().items.change() = saved_items_;
-        SampleContentTest::TearDown();
-    }
-
     std::shared_ptr<battle::unit::enemy_unit_t> AddImp(int x, int y, std::int32_t facing) {
         battle::unit::unit_args_t args = Args(*system_, kTrapImp, x, y, kHostile, facing);
         args.controllers.ai = std::make_shared<logic::ai_t>();
@@ -73,10 +59,6 @@ protected:
             args, battle::unit::enemy_creation_t{true, 1, {}}, system_->ritem);
         system_->units[made->id()] = made;
         return made;
-    }
-    std::int32_t UseBy(std::int32_t skill, const std::shared_ptr<battle::unit::unit_t>& user) {
-        battle::use_context_t use(info::skillinf_by_id(skill), 0, 0, {}, false);
-        return logic::perform_skill_fresh(acts_, user, use, nullptr, false);
     }
     static data::item_t Item(std::int32_t id, std::int32_t count_or_owner, bool equipment) {
         data::item_t item;
@@ -106,24 +88,21 @@ protected:
             if (line.find(part) != std::string::npos) return true;
         return false;
     }
-
-private:
-    data::item_list_value_t saved_items_;
 };
 
 TEST_F(SampleTrapUse, TheTrapImpLaysTwoPitsOverTheTwentyRoomCells) {
     const auto imp = AddImp(1, 1, 4);
-    EXPECT_EQ(UseBy(kLayPits, imp), 1);
+    EXPECT_EQ(UseSkill(kLayPits, imp), 1);
     EXPECT_EQ(CountOf(kPit), 2u);
     EXPECT_TRUE(HasLine(Lines(), "わなこおに")) << "the line names the imp";
 }
 
 TEST_F(SampleTrapUse, TheWardPutsAZoneUnderTheHeroOnce) {
-    EXPECT_EQ(UseBy(kWard, hero_), 1);
+    EXPECT_EQ(UseSkill(kWard, hero_), 1);
     EXPECT_EQ(CountOf(kWardZone), 1u);
     const auto& zone = *system_->lowers.objects_at(vessik::stratum::grid_index({3, 4})).at(0);
     EXPECT_EQ(zone.base_record().id(), kWardZone);
-    UseBy(kWard, hero_);
+    UseSkill(kWard, hero_);
     EXPECT_EQ(CountOf(kWardZone), 1u) << "the hero already stands in the ward";
     EXPECT_TRUE(HasLine(Lines(), "結界をはれない")) << "the second ward names what is in the way";
 }
@@ -132,7 +111,7 @@ TEST_F(SampleTrapUse, TheSpringScattersTheCarriedItemsAndLeavesTheWornSword) {
     data::sections().items.change().items = {Item(kHerb, 2, false),
                                              Item(kWoodenSword, hero_->base_record().id(), true)};
     const auto imp = AddImp(3, 3, 4);  // in front of the hero, facing it
-    EXPECT_EQ(UseBy(kSpring, imp), 1);
+    EXPECT_EQ(UseSkill(kSpring, imp), 1);
     const auto& items = data::sections().items.get().items;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].id, kWoodenSword);
@@ -163,8 +142,8 @@ protected:
     // The imp lays its pits, then springs the trap on the hero in front.
     floor_objects_t Play(const std::shared_ptr<battle::unit::unit_t>& imp) {
         acts_.clear();
-        EXPECT_EQ(UseBy(kLayPits, imp), 1);
-        EXPECT_EQ(UseBy(kSpring, imp), 1);
+        EXPECT_EQ(UseSkill(kLayPits, imp), 1);
+        EXPECT_EQ(UseSkill(kSpring, imp), 1);
         floor_objects_t objects;
         for (const auto& [cell, object] : system_->lowers)
             objects.emplace_back(object->base_record().id(), object->cell().x, object->cell().y);

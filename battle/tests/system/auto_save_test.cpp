@@ -10,7 +10,7 @@
 #include "battle/system/save_services.h"
 #include "battle/tests/battle_test_support.h"
 #include "data/save/script_vars.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace {
 
@@ -53,12 +53,7 @@ protected:
         battle::reset_saves_for_testing();
     }
     void WriteTexts(const char* json) {
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(json, options, texts, error)) << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        WriteLoose("data/btText.dat", data_test::TextDocument(json));
     }
 
     recording_saves_t saves_;

@@ -5,7 +5,7 @@
 
 #include "battle/tests/battle_test_support.h"
 #include "data/save/script_vars.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace {
 
@@ -15,15 +15,10 @@ class FloorQueriesTest : public battle_test::BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(R"({"0": {"123": "-%s-", "119": "%s %dF", "122": "%s B%dF"},
-                                   "1": {"2000": "Cave", "2001": ""}})",
-                                options, texts, error))
-            << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        WriteLoose(
+            "data/btText.dat",
+            data_test::TextDocument(R"({"0": {"123": "-%s-", "119": "%s %dF", "122": "%s B%dF"},
+                                   "1": {"2000": "Cave", "2001": ""}})"));
         // Floors by their name flags; 1005's name id has variant bits.
         WriteRecords(
             "table btFloor\n"

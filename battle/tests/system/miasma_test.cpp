@@ -7,7 +7,7 @@
 
 #include "battle/tests/battle_test_support.h"
 #include "data/rules/config.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace {
 
@@ -19,14 +19,9 @@ protected:
     void SetUp() override {
         BattleTest::SetUp();
         battle_config().unload();
-        std::vector<std::uint8_t> texts;
-        std::string error;
-        json_to_doc_options_t options;
-        options.keep_utf8 = true;
-        ASSERT_TRUE(json_to_doc(R"({"2": {"179": "<d>Haze 0", "180": "Haze 1", "181": "Haze 2"}})",
-                                options, texts, error))
-            << error;
-        WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+        WriteLoose("data/btText.dat",
+                   data_test::TextDocument(
+                       R"({"2": {"179": "<d>Haze 0", "180": "Haze 1", "181": "Haze 2"}})"));
     }
     void TearDown() override {
         battle_config().unload();

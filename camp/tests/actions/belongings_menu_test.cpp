@@ -203,17 +203,12 @@ TEST_F(BelongingsMenuTest, AppraisingWithAFloorScrollConsumesTheFloorItemNotABel
 }
 
 TEST_F(BelongingsMenuTest, TheThrowRowsPreviewTheirActionCarryingTheItemsUse) {
-    std::string skills;
-    for (const std::int32_t id : {kPotion, 0x10000020, 0x10000029, 0x1000002A})
-        skills += data_test::Record(88).I32(0, id).bytes();
-    const std::string file = data_test::Fld1(88, skills);
-    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
-    info::unload_master_tables();
+    WriteActionSkills(kPotion);
     data_testing::fake_io_t battle;
     battle.answers = {{"can_place", 1}};
     using preview_t = std::pair<std::int32_t, std::int32_t>;  // (action, carried use)
     const std::vector<std::pair<std::int32_t, preview_t>> cases = {
-        {84, {0x10000020, kPotion}}, {85, {0x10000029, kPotion}}, {86, {0x1000002A, kPotion}}};
+        {84, {kThrowSkill, kPotion}}, {85, {kPlaceSkill, kPotion}}, {86, {kUseOnSkill, kPotion}}};
     Belongings().items = {Item(kPotion, 3)};
     OpenActions(&battle);
     for (const auto& [code, previewed] : cases) {

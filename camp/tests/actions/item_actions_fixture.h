@@ -24,10 +24,29 @@ namespace camp_testing {
 
 class ItemActionsTest : public ViewerTest {
 protected:
+    // The skills an item's throw, placing and use on a target act by; their
+    // previews carry the item's own use.
+    static constexpr std::int32_t kThrowSkill = 0x10000020;
+    static constexpr std::int32_t kPlaceSkill = 0x10000029;
+    static constexpr std::int32_t kUseOnSkill = 0x1000002A;
+
     void WriteUnits(const std::string& records) {
         const std::string file = data_test::Fld1(76, records);
         AddFile("data\\btUnit.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
         info::unload_master_tables();
+    }
+    void WriteSkills(const std::string& records) {
+        const std::string file = data_test::Fld1(88, records);
+        AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
+        info::unload_master_tables();
+    }
+    // "btSkill" with the item's own use `item` and the throw, place and
+    // use-on skills, each a record of its id alone.
+    void WriteActionSkills(std::int32_t item) {
+        std::string skills;
+        for (const std::int32_t id : {item, kThrowSkill, kPlaceSkill, kUseOnSkill})
+            skills += data_test::Record(88).I32(0, id).bytes();
+        WriteSkills(skills);
     }
     static vessik::data::item_list_value_t& Belongings() {
         return vessik::data::sections().items.get();

@@ -56,10 +56,7 @@ protected:
                    Unit(kLower, 10, 10, 0x01).I32(20, camp::extra_menu_t::kCampEffect).bytes() +
                    Unit(kTransfer, 10, 10, 0x01).I32(20, camp::transfer_menu_t::kEffect).bytes() +
                    Unit(kCake, 10, 10, 0x01).bytes());
-        const std::string skills = Effect(kRaise, 14, 7, 3) + Effect(kLower, 14, 7, -2);
-        const std::string file = data_test::Fld1(88, skills);
-        AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
-        info::unload_master_tables();
+        WriteSkills(Effect(kRaise, 14, 7, 3) + Effect(kLower, 14, 7, -2));
         WriteTexts(R"({"0": {"171": "Storage full", "172": "Cannot send", "222": "Sent: "}})");
         data::set_ivalue(0, kPlayer);
     }

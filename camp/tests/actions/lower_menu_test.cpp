@@ -132,15 +132,7 @@ TEST_F(LowerMenuTest, ASuccessfulActionSavesAndARefusedOneShowsItsText) {
 }
 
 TEST_F(LowerMenuTest, UseAndThrowRowsPreviewWhereTheItemsActionReaches) {
-    constexpr std::int32_t kThrowSkill = 0x10000020;
-    constexpr std::int32_t kPlaceSkill = 0x10000029;
-    constexpr std::int32_t kUseOnSkill = 0x1000002A;
-    std::string skills;
-    for (const std::int32_t id : {kHerb, kThrowSkill, kPlaceSkill, kUseOnSkill})
-        skills += data_test::Record(88).I32(0, id).bytes();
-    const std::string file = data_test::Fld1(88, skills);
-    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
-    info::unload_master_tables();
+    WriteActionSkills(kHerb);
     data::item_t unknown = Item(kHerb, 2);
     unknown.flags = (unknown.flags & ~data::kItemIdentified) | data::kItemUnidentified;
     using preview_t = std::pair<std::int32_t, std::int32_t>;  // (action, carried use)

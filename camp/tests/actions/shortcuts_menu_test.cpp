@@ -175,15 +175,7 @@ TEST_F(ShortcutsMenuTest, InTheCampOnlyItemRowsCanBeUsed) {
 }
 
 TEST_F(ShortcutsMenuTest, AHeldItemPreviewsTheTargetsOfItsUseOrOfItsThrow) {
-    constexpr std::int32_t kThrowSkill = 0x10000020;
-    constexpr std::int32_t kPlaceSkill = 0x10000029;
-    constexpr std::int32_t kUseOnSkill = 0x1000002A;
-    std::string skills;
-    for (const std::int32_t id : {kHerb, kThrowSkill, kPlaceSkill, kUseOnSkill})
-        skills += data_test::Record(88).I32(0, id).bytes();
-    const std::string file = data_test::Fld1(88, skills);
-    AddFile("data\\btSkill.dat", std::vector<std::uint8_t>(file.begin(), file.end()));
-    info::unload_master_tables();
+    WriteActionSkills(kHerb);
     struct case_t {
         const char* name;
         std::int32_t id;

@@ -10,7 +10,7 @@
 #include "data/records/text_table.h"
 #include "data/rules/game_mode.h"
 #include "data/save/data_store.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 #include "tools/record_recipe.h"
 #include "ui/font_text.h"
 #include "ui/line_segment.h"
@@ -48,12 +48,8 @@ void ViewerTest::TearDown() {
 }
 
 void ViewerTest::WriteTexts(const std::string& json) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    json_to_doc_options_t options;
-    options.keep_utf8 = true;
-    ASSERT_TRUE(json_to_doc(json, options, bytes, error)) << error;
-    AddFile("data\\btText.dat", bytes);
+    const std::string document = data_test::TextDocument(json);
+    AddFile("data\\btText.dat", std::vector<std::uint8_t>(document.begin(), document.end()));
     data::text_table().unload();
 }
 

@@ -106,7 +106,7 @@ TEST_F(SampleMasterData, ConfigurationAndTablesReadWithoutComplaint) {
     EXPECT_TRUE(info::skillinf_by_id(0x10000001));
     EXPECT_TRUE(info::conditioninf_by_id(0x24000001));
     EXPECT_EQ(info::passive_table().equal_range(0x02000001).size(), 3u);
-    EXPECT_EQ(info::floorinf_by_id(1001).serial(), 0x25000001u);
+    EXPECT_EQ(info::floorinf_by_id(1).serial(), 0x25000001u);
     EXPECT_EQ(info::master_table().find(0x01000001).learn_skill(0), 0x10000001u);
     EXPECT_EQ(info::captureinf_by_key(0x01000101).valet_id(), 0x01000101);
     EXPECT_EQ(info::shop_table().equal_range(1).size(), 2u);

@@ -42,12 +42,13 @@ TEST(RecordSchemas, EveryFieldLiesInsideItsRecordUnderAUniqueName) {
             }
         }
     }
-    EXPECT_EQ(tables.size(), 33u);
+    EXPECT_EQ(tables.size(), 34u);
     EXPECT_EQ(find_record_schema("btCondition")->size, 54u);
     EXPECT_EQ(find_record_schema("btRoom")->size, 68u);
     EXPECT_EQ(find_record_schema("btField")->size, 44u);
     EXPECT_EQ(find_record_schema("btActor")->size, 124u);
     EXPECT_EQ(find_record_schema("btSingly")->size, 32u);
+    EXPECT_EQ(find_record_schema("btVoice")->size, 44u);
     EXPECT_EQ(find_record_schema("btEffect")->size, 92u);
     EXPECT_EQ(find_record_schema("btNone"), nullptr);
 }

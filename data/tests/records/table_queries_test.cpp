@@ -9,7 +9,7 @@
 
 #include "data/records/text_table.h"
 #include "data/tests/item_test_support.h"
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 
 namespace {
 
@@ -146,17 +146,11 @@ TEST_F(TableQueriesTest, SkillClassificationsAndItemCategories) {
 }
 
 TEST_F(TableQueriesTest, NamesOfIdsAndSlotsComeFromTheTextTable) {
-    std::vector<std::uint8_t> texts;
-    std::string error;
-    json_to_doc_options_t options;
-    options.keep_utf8 = true;
-    ASSERT_TRUE(json_to_doc(R"({"0": {"257": ["a", "b", "c", "d", "e", "sword"],
+    WriteLoose("data/btText.dat",
+               data_test::TextDocument(R"({"0": {"257": ["a", "b", "c", "d", "e", "sword"],
                                       "258": ["a", "b", "c", "d", "e", "ring", "f", "g", "h", "i", "glove"],
                                       "263": "single", "269": "bag"},
-                               "1": {"5": "slime", "1193046": "herb", "7": ""}})",
-                            options, texts, error))
-        << error;
-    WriteLoose("data/btText.dat", std::string(texts.begin(), texts.end()));
+                               "1": {"5": "slime", "1193046": "herb", "7": ""}})"));
     vessik::data::text_table().unload();
     struct Case {
         const char* name;

@@ -7,25 +7,18 @@
 #include <thread>
 #include <vector>
 
-#include "tools/doc_json_reader.h"
+#include "data/tests/text_document.h"
 #include "vlib/tests/vlib_test_support.h"
 
 namespace {
 
 using vessik::data::text_table_t;
 
-std::string Document(const std::string& json) {
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    json_to_doc_options_t options;
-    options.keep_utf8 = true;  // the literals are code page 932 already
-    EXPECT_TRUE(json_to_doc(json, options, bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class TextTableTest : public vlib_test::VlibTest {
 protected:
-    void WriteTexts(const std::string& json) { WriteLoose("data/btText.dat", Document(json)); }
+    void WriteTexts(const std::string& json) {
+        WriteLoose("data/btText.dat", data_test::TextDocument(json));
+    }
 
     static std::string Text(text_table_t& table, int group, int id, int index = 0) {
         return table.get_variant(group, id, index).c_str();

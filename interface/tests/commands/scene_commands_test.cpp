@@ -22,8 +22,7 @@
 #include "interface/aura/auras.h"
 #include "interface/commands/implement.h"
 #include "interface/commands/interface.h"
-#include "interface/tests/actors/actor_table_fixture.h"
-#include "interface/tests/commands/scene_passes.h"
+#include "interface/tests/commands/scene_interface_fixture.h"
 
 namespace {
 
@@ -31,30 +30,9 @@ namespace Interface = vessik::Interface;
 using Interface::role_t;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class SceneCommandsTest : public interface_testing::ActorTableTest {
+class SceneCommandsTest : public interface_test::SceneInterfaceTest {
 protected:
-    void SetUp() override {
-        ActorTableTest::SetUp();
-        WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
-        auto& loaded = scene_3d_.scene().loaded;
-        loaded.camera_smoothing = {8.0f, 8.0f, 8.0f, 7.0f, 6.0f, 5.0f};
-        Interface::services_t services = passes_.services();
-        services.scene_3d = &scene_3d_;
-        ui_ = std::make_unique<Interface::interface_t>(services);
-    }
-    void TearDown() override {
-        ui_.reset();
-        ActorTableTest::TearDown();
-    }
     void Run(vessik::driver::node_ptr node) { ui_->driver_a().push(std::move(node)); }
-    std::shared_ptr<Interface::actor_t> AddActor(std::uint32_t unit, bool unit_flag) {
-        auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->unit = unit;
-        init->record_id = 1;
-        init->cell = {2, 2};
-        init->unit_flag = unit_flag ? 1 : 0;
-        return ui_->implement().actors().add_actor(init);
-    }
     std::array<float, 3> LookAt() {
         const auto& camera = scene_3d_.raw_camera();
         return {camera.x, camera.y, camera.z};
@@ -63,10 +41,6 @@ protected:
         const auto& s = scene_3d_.scene().working.camera_smoothing;
         return {s[0], s[1], s[2]};
     }
-
-    vessik::core::scene_3d_t scene_3d_;
-    interface_test::scene_passes_t passes_;
-    std::unique_ptr<Interface::interface_t> ui_;
 };
 
 TEST_F(SceneCommandsTest, ALookAtAFractionalCellUsesTheFloorsSizeAndTheDefaultSmoothing) {

@@ -13,8 +13,7 @@
 #include "graphics/sprites/scene_3d_layer.h"
 #include "interface/actors/unit_actor_init.h"
 #include "interface/commands/implement.h"
-#include "interface/tests/actors/actor_table_fixture.h"
-#include "interface/tests/commands/scene_passes.h"
+#include "interface/tests/commands/scene_interface_fixture.h"
 
 namespace {
 
@@ -23,13 +22,12 @@ using Interface::command_kind_t;
 using Interface::role_t;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class SceneKindsTest : public interface_testing::ActorTableTest {
+class SceneKindsTest : public interface_test::SceneInterfaceTest {
 protected:
+    // The field's own camera and lens, and a camera elsewhere.
     void SetUp() override {
-        ActorTableTest::SetUp();
-        WriteActors("record\nid 1\nkind_letter 83\nnumber 7\nscale 1\n");
+        SceneInterfaceTest::SetUp();
         auto& loaded = scene_3d_.scene().loaded;
-        loaded.camera_smoothing = {8.0f, 8.0f, 8.0f, 7.0f, 6.0f, 5.0f};
         loaded.camera = {0.0f, 0.0f, 0.0f, 1.25f, 0.75f, 60.0f};
         loaded.projection = {0.8f, 1.5f, 1.0f, 1000.0f};
         loaded.projection_smoothing = {4.0f, 3.0f, 0.0f, 0.0f};
@@ -38,13 +36,6 @@ protected:
         camera.angle = 0.2f;
         camera.distance = 30.0f;
         scene_3d_.scene().working.camera_smoothing = {};
-        Interface::services_t services = passes_.services();
-        services.scene_3d = &scene_3d_;
-        ui_ = std::make_unique<Interface::interface_t>(services);
-    }
-    void TearDown() override {
-        ui_.reset();
-        ActorTableTest::TearDown();
     }
     void Run(command_kind_t kind, std::vector<double> reals, double seconds,
              std::uint32_t unit = 0) {
@@ -52,13 +43,6 @@ protected:
         command.reals = std::move(reals);
         command.seconds = seconds;
         ui_->push(role_t::command, std::move(command));
-    }
-    std::shared_ptr<Interface::actor_t> AddActor(std::uint32_t unit) {
-        auto init = std::make_shared<Interface::unit_actor_init_t>();
-        init->unit = unit;
-        init->record_id = 1;
-        init->cell = {2, 2};
-        return ui_->implement().actors().add_actor(init);
     }
     std::array<float, 3> Angles() {
         const auto& camera = scene_3d_.raw_camera();
@@ -68,10 +52,6 @@ protected:
         const auto& smoothing = scene_3d_.scene().working.camera_smoothing;
         return {smoothing[3], smoothing[4], smoothing[5]};
     }
-
-    vessik::core::scene_3d_t scene_3d_;
-    interface_test::scene_passes_t passes_;
-    std::unique_ptr<Interface::interface_t> ui_;
 };
 
 TEST_F(SceneKindsTest, ANumberOverridesAndANonNumberRestoresTheFieldsValueOnce) {
