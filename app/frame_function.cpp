@@ -263,6 +263,9 @@ void set_frame_clock(std::function<double()> clock) {
 void set_frame_sleep(std::function<void()> sleep) {
     g_sleep = std::move(sleep);
 }
+double frame_clock() {
+    return ReadClock();
+}
 
 void reset_frame_function_for_testing() {
     frame_state() = {};

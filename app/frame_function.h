@@ -38,6 +38,10 @@ frame_state_t& frame_state();
 // elapsed-time clock and the real sleep.
 void set_frame_clock(std::function<double()> clock);
 void set_frame_sleep(std::function<void()> sleep);
+// What that clock reads now. The menus time their key repeats by it, so
+// that a run on a set clock (a replayed play) repeats a held key alike
+// however long its frames really take.
+double frame_clock();
 
 void reset_frame_function_for_testing();
 

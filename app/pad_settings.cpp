@@ -22,10 +22,6 @@ std::vector<pad_entry_t> g_entries;
 // not refresh it again.
 int g_refreshing = 0;
 
-input::PadDevices& Pads() {
-    return g_test_pads != nullptr ? *g_test_pads : input::SdlPads();
-}
-
 bool Checked(win::Hwnd page, int id) {
     return win::SendDlgItemMessageA(page, id, win::kBmGetCheck, 0, 0) != 0;
 }
@@ -38,7 +34,7 @@ bool SameAs(const pad_entry_t& entry, const pad_identity_t& identity) {
 
 void FillPadList(win::Hwnd page, const pad_identity_t& identity) {
     const win::Hwnd list = win::GetDlgItem(page, kPadListCombo);
-    g_entries = ListPads(Pads());
+    g_entries = ListPads(pad_devices());
     int selected = -1;
     for (std::size_t i = 0; i < g_entries.size(); ++i) {
         const auto index = win::SendMessage(
@@ -222,6 +218,10 @@ void ResetPadGroup(win::Hwnd page) {
 void ClosePadGroup(win::Hwnd page) {
     win::EnableWindow(win::GetDlgItem(page, kPadListCombo), false);
     g_entries.clear();
+}
+
+input::PadDevices& pad_devices() {
+    return g_test_pads != nullptr ? *g_test_pads : input::SdlPads();
 }
 
 void set_pad_devices_for_testing(input::PadDevices* pads) {

@@ -78,8 +78,10 @@ bool OnPadCommand(win::Hwnd page, int id, int code);
 void ResetPadGroup(win::Hwnd page);
 void ClosePadGroup(win::Hwnd page);
 
-// The devices the list asks (the window system's unless a test set others;
-// null puts them back).
+// The pad devices the list asks and the input start-up opens: the window
+// system's, unless a test set others (null puts them back; set them before
+// the input start-up, which keeps the ones it opened).
+input::PadDevices& pad_devices();
 void set_pad_devices_for_testing(input::PadDevices* pads);
 
 }  // namespace app

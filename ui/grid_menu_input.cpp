@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/frame_function.h"
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
-#include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "platform/win/window_keys.h"
 #include "ui/critical_section.h"
@@ -330,7 +330,7 @@ std::uint32_t CMenu2::ButtonInput(const SInput& event, std::uint32_t seen) {
         }
         if (code == kInputWheelUp || code == kInputWheelDown) {
             const bool up = code == kInputWheelUp;
-            const double now = elapsed_clock();
+            const double now = app::frame_clock();
             const GridT at = GetCursor();
             const bool at_end = up ? at.row == 0 : at.row == std::max(1, row_count_) - 1;
             code = up ? kInputUp : kInputDown;

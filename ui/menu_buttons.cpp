@@ -4,9 +4,9 @@
 #include <limits>
 #include <map>
 
+#include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "core/cursor_manager.h"
-#include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "graphics/device/d3d_texture.h"
 #include "graphics/device/device_state_records.h"
@@ -192,12 +192,12 @@ aux_button_t::repeatable_traits_t::repeatable_traits_t(std::shared_ptr<storage_t
 
 bool aux_button_t::repeatable_traits_t::press() {
     storage_->repeating = false;
-    storage_->next = elapsed_clock() + repeat_settings().repeat_delay;
+    storage_->next = app::frame_clock() + repeat_settings().repeat_delay;
     return false;
 }
 
 aux_button_t::tick_t aux_button_t::repeatable_traits_t::tick(bool inside) {
-    const double now = elapsed_clock();
+    const double now = app::frame_clock();
     if (!inside) {
         // Leaving turns the press into a hold and re-arms the delay.
         storage_->repeating = true;
@@ -212,7 +212,7 @@ aux_button_t::tick_t aux_button_t::repeatable_traits_t::tick(bool inside) {
 }
 
 bool aux_button_t::repeatable_traits_t::release(bool inside) {
-    const bool fire = inside && !storage_->repeating && elapsed_clock() <= storage_->next;
+    const bool fire = inside && !storage_->repeating && app::frame_clock() <= storage_->next;
     storage_->next = std::numeric_limits<double>::infinity();
     storage_->repeating = false;
     return fire;

@@ -5,10 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/mouse_cursor.h"
 #include "app/settings_values.h"
-#include "core/elapsed_clock.h"
 #include "core/input_device.h"
 #include "core/shell.h"
 #include "graphics/device/d3d_application.h"
@@ -510,7 +510,7 @@ void CWidgets::Update(double dt) {
         }
     } else {
         reset_pending_ = true;
-        const double now = elapsed_clock();
+        const double now = app::frame_clock();
         WarpStep();
         const std::uint32_t modifiers = SamplePointer();
         BuildInputs(modifiers, now);

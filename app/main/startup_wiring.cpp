@@ -105,6 +105,7 @@
 #include "interface/boxes/operation_guide.h"
 #include "interface/commands/scene_music.h"
 #include "platform/gpu/device.h"
+#include "platform/input/host.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_open.h"
 #include "platform/win/code_page.h"
@@ -227,7 +228,8 @@ void StartInput() {
     pads.pad_guid = chosen.instance;
     // Kept for the camp's key configuration, which asks for the device
     // only when a pad is in use.
-    app::set_pad_in_use(start_input_devices(main_window(), pads));
+    app::set_pad_in_use(
+        start_input_devices(main_window(), pads, input::SdlHost(), app::pad_devices()));
     vessik::input_info::set_wheel_enable(settings.WheelEnable != 0);
     static vessik::di_input_device_t device;
     vessik::core::set_input_device(&device);

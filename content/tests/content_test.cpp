@@ -237,6 +237,19 @@ TEST_F(SampleContent, EmergencyAndSupportTextsAreUtf16WithTheirMark) {
     }
 }
 
+// The script host reads scripts in code page 932: a label written in UTF-8
+// would show as other characters.
+TEST_F(SampleContent, TheTitlesFacilityLabelsArePackedInCodePage932) {
+    const std::vector<std::uint8_t> script =
+        Load(CPathTable::Get(path_category::kScript, "title"));
+    ASSERT_FALSE(script.empty());
+    const std::wstring text =
+        win::ToWide(win::kCodePageAnsi, std::string(script.begin(), script.end()));
+    for (const wchar_t* label : {L"キャンプ", L"お店", L"厩舎", L"もどる"}) {
+        EXPECT_NE(text.find(label), std::wstring::npos);
+    }
+}
+
 TEST_F(SampleContent, TheSampleFieldEnvironmentReadsWhole) {
     SFieldEnvironment environment;
     ASSERT_TRUE(LoadFieldEnvironment(&environment, "mesh\\map\\sample_env.txt"));

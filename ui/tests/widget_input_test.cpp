@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame_function.h"
 #include "menu_fixture.h"
 #include "platform/win/window_keys.h"
 
@@ -184,3 +185,36 @@ TEST_F(MenuTest, TriggerStopsAHeldCancelFromFiring) {
 }
 
 }  // namespace
+
+// Key repeats go by the program's frame clock, not the machine's: with the
+// frame clock set to thirty frames a second, a key held for two seconds
+// repeats alike whether each frame really takes a thirtieth of a second or
+// half a second. After the 0.5 s delay the repeats come every 0.1 s at most
+// (a late repeat moves the next one on by half its lateness), so between 10
+// and 15 of them.
+TEST_F(MenuTest, AHeldKeyRepeatsAlikeAtTheFrameClockHoweverLongTheFramesTake) {
+    static double frame_now = 0;
+    app::set_frame_clock([] { return frame_now; });
+    std::vector<int> repeats;
+    for (const double real_frame : {1.0 / 30, 0.5}) {
+        SCOPED_TRACE(real_frame);
+        auto widget = Make();
+        Frame();  // drawn once, so it takes input from now on
+        Key(kDown, true);
+        for (int frame = 0; frame < 60; ++frame) {
+            frame_now += 1.0 / 30;
+            Frame(real_frame);
+        }
+        Key(kDown, false);
+        int count = 0;
+        for (const menu2::SInput& event : widget->inputs)
+            count += event.code == 2 && event.flags == menu2::kEventRepeated;
+        repeats.push_back(count);
+        widget.reset();
+        Frame();  // an empty registry resets its inputs
+    }
+    app::set_frame_clock(nullptr);
+    EXPECT_EQ(repeats[0], repeats[1]);
+    EXPECT_GE(repeats[0], 10);
+    EXPECT_LE(repeats[0], 15);
+}

@@ -1,14 +1,17 @@
 // The inputs of a play script sent to the program's main window as the
 // window system's events arrive there: for each event the raw report first
 // (what the game's input devices read), then the window message (what the
-// window procedures and menus read), both through the message queue.
+// window procedures and menus read), both through the message queue. Pad
+// buttons and the stick set the record of the pad the program polls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "app/frame_hooks.h"
 #include "app/main/tests/play_script.h"
+#include "platform/input/pads.h"
 #include "platform/input/raw_input.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/text_input.h"
@@ -22,6 +25,10 @@ namespace solvenk::testing {
 // and which buttons are down.
 class play_input_t {
 public:
+    // The record of the pad the program polls (not owned; null: no pad, and
+    // the pad lines then change nothing).
+    void AttachPad(input::ControllerRecord* pad) { pad_ = pad; }
+
     // Posts one input command's events; other commands post nothing.
     void Send(const play_command_t& command) {
         switch (command.kind) {
@@ -89,6 +96,17 @@ public:
                      win::MakeLParam(window.left + pointer_x_, window.top + pointer_y_));
                 break;
             }
+            case play_kind_t::kPad:
+                if (pad_ != nullptr)
+                    pad_->buttons[static_cast<std::size_t>(command.button)] = command.down;
+                break;
+            case play_kind_t::kStick:
+                // The record's +y is down.
+                if (pad_ != nullptr) {
+                    pad_->axes[0] = static_cast<std::int16_t>(command.x);
+                    pad_->axes[1] = static_cast<std::int16_t>(-command.y);
+                }
+                break;
             default:
                 break;
         }
@@ -102,6 +120,7 @@ private:
     int pointer_x_ = 0;
     int pointer_y_ = 0;
     win::WParam buttons_ = 0;
+    input::ControllerRecord* pad_ = nullptr;
 };
 
 // Sends the inputs of `commands` that fall on `frame`, then handles the

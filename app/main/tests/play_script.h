@@ -19,10 +19,19 @@
 //                            at FRAME and released at FRAME + 1
 //   FRAME button left|right down|up   a mouse button pressed or released
 //   FRAME wheel STEPS        the wheel turned STEPS notches (+ away from you)
+//   FRAME pad NAME down|up   a pad button pressed or released (A, B, X, Y,
+//                            Back, Start, LB, RB: the shoulders, LS, RS: the
+//                            sticks pressed in; Up, Down, Left, Right: the
+//                            D-pad)
+//   FRAME stick X Y          the left stick held at (X, Y), each -32767 to
+//                            32767, +Y up; "stick 0 0" lets it go
 //   FRAME shot NAME          the screen compared with NAME.png beside the
 //                            script
 //   FRAME log TEXT           the log holds TEXT (the rest of the line) by then
 //   FRAME end                the play ends after this frame
+//
+// A script with a pad or stick line plays with one pad attached (the first
+// XInput pad, which the program chooses by itself); others with none.
 //
 // A script ends with exactly one "end", its last command. After it the
 // play is checked: the title is shown, the log has no line with "error" and
@@ -38,6 +47,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -51,7 +61,7 @@ namespace solvenk::testing {
 // The game's clock step per frame: thirty frames a second.
 inline constexpr double kPlayFrameSeconds = 1.0 / 30;
 
-enum class play_kind_t { kKey, kText, kMove, kButton, kWheel, kShot, kLog, kEnd };
+enum class play_kind_t { kKey, kText, kMove, kButton, kWheel, kPad, kStick, kShot, kLog, kEnd };
 
 struct play_key_t {
     std::uint16_t make_code = 0;
@@ -62,10 +72,12 @@ struct play_key_t {
 struct play_command_t {
     int frame = 0;
     play_kind_t kind = play_kind_t::kEnd;
-    bool down = false;  // key and button: pressed (else released)
+    bool down = false;  // key, button and pad: pressed (else released)
     play_key_t key;
-    int button = 0;  // 0 left, 1 right
-    int x = 0, y = 0;
+    // Mouse: 0 left, 1 right. Pad: the button's place in the window
+    // system's controller record (PlayPadButton).
+    int button = 0;
+    int x = 0, y = 0;  // the pointer; the stick (+y up)
     int wheel = 0;
     std::string text;  // the typed word, the shot's name, the log's text
     int line = 0;      // the script's line, for messages
@@ -74,6 +86,13 @@ struct play_command_t {
 struct play_script_t {
     std::vector<play_command_t> commands;  // in frame order
     int end_frame = 0;
+
+    // Whether the play uses a pad.
+    bool UsesPad() const {
+        return std::any_of(commands.begin(), commands.end(), [](const play_command_t& command) {
+            return command.kind == play_kind_t::kPad || command.kind == play_kind_t::kStick;
+        });
+    }
 };
 
 // The key named `name`, or none for a name the format does not know.
@@ -111,6 +130,18 @@ inline std::optional<play_key_t> PlayKey(const std::string& name) {
             make(static_cast<std::uint16_t>(name == "F11" ? 0x57 : 0x58), false);
     }
     return key;
+}
+
+// The pad button named `name` as its place in the window system's
+// controller record (input::ControllerRecord), or none for a name the
+// format does not know.
+inline std::optional<int> PlayPadButton(const std::string& name) {
+    // In the record's order; the guide button has no name.
+    static const char* const kNames[] = {"A",  "B",  "X",  "Y",  "Back", "",     "Start", "LS",
+                                         "RS", "LB", "RB", "Up", "Down", "Left", "Right"};
+    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+        if (!name.empty() && name == kNames[i]) return i;
+    return std::nullopt;
 }
 
 // Reads a script; on a fault, `error` names the line and what is wrong and
@@ -191,6 +222,21 @@ inline std::optional<play_script_t> ParsePlayScript(std::istream& in, std::strin
             if (!(words >> command.wheel) || command.wheel == 0 || std::abs(command.wheel) > 100)
                 return fail("not a number of notches");
             command.kind = play_kind_t::kWheel;
+        } else if (verb == "pad") {
+            std::optional<int> button;
+            if (!(words >> word) || !(button = PlayPadButton(word)))
+                return fail("an unknown pad button");
+            command.kind = play_kind_t::kPad;
+            command.button = *button;
+            const std::optional<bool> down = state();
+            if (!down) return fail("neither down nor up");
+            command.down = *down;
+        } else if (verb == "stick") {
+            constexpr int kReach = 32767;
+            if (!(words >> command.x >> command.y) || std::abs(command.x) > kReach ||
+                std::abs(command.y) > kReach)
+                return fail("not a place of the stick");
+            command.kind = play_kind_t::kStick;
         } else if (verb == "shot") {
             if (!(words >> command.text) || command.text.find_first_of("/\\.") != std::string::npos)
                 return fail("no picture name (letters, digits, _ and -)");

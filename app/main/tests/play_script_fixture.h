@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,7 +29,9 @@
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
+#include "app/pad_settings.h"
 #include "platform/gpu/image.h"
+#include "platform/input/pads.h"
 #include "platform/win/message_queue.h"
 #include "scenario/title/title_screen.h"
 #include "tests/support/build_paths.h"
@@ -77,6 +80,7 @@ inline std::vector<std::string> FaultLines(const std::string& log) {
 class PlayScriptTest : public ProgramRunTest {
 protected:
     PlayScriptTest() { PlayClocks::Set(kPlayStart); }
+    ~PlayScriptTest() override { app::set_pad_devices_for_testing(nullptr); }
 
     // Plays the script at `relative` (from the checkout's root) from the
     // program's start to its "end", checking its marks on the way and the
@@ -91,6 +95,13 @@ protected:
         // The floors' seeds, the battles' rolls and the effects' sparks come
         // out the same on every run, so the play reaches the same cells.
         const FixedRandomSeeds seeds;
+        // A play with pad lines has one pad attached from the start, which
+        // the program's input start-up finds and opens.
+        if (script->UsesPad()) {
+            pads_.controllers[0] = std::make_shared<input::ControllerRecord>();
+            input_.AttachPad(pads_.controllers[0].get());
+            app::set_pad_devices_for_testing(&pads_);
+        }
         RunProgram([&] { PlayFrames(*script); });
         for (const std::string& line : FaultLines(LogText())) ADD_FAILURE() << "logged: " << line;
         CheckSaves();
@@ -190,6 +201,7 @@ private:
     }
 
     std::filesystem::path script_path_;
+    input::ScriptedPads pads_;
     play_input_t input_;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/main/tests/play_script.h"
 #include "app/main/tests/play_script_fixture.h"
@@ -76,6 +77,38 @@ TEST(PlayScriptFormatTest, KeysGiveTheirScanCodesAndVirtualKeys) {
         EXPECT_FALSE(solvenk::testing::PlayKey(unknown)) << unknown;
 }
 
+// Pad buttons by their names go to their places in the window system's
+// controller record (A, B, X, Y, back, guide, start, the sticks pressed in,
+// the shoulders, then the D-pad's up, down, left and right); the stick keeps
+// its +y up; a script with pad lines says it uses a pad.
+TEST(PlayScriptFormatTest, PadLinesPressButtonsAndHoldTheStick) {
+    std::string error;
+    const auto script = Parse(
+        "3 pad Down down\n"
+        "4 pad Down up\n"
+        "5 stick -32767 12000\n"
+        "6 end\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_TRUE(script->UsesPad());
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_TRUE(c[0].kind == play_kind_t::kPad && c[0].down && c[0].button == 12);
+    EXPECT_TRUE(c[1].kind == play_kind_t::kPad && !c[1].down && c[1].button == 12);
+    EXPECT_TRUE(c[2].kind == play_kind_t::kStick && c[2].x == -32767 && c[2].y == 12000);
+    const std::pair<const char*, int> places[] = {
+        {"A", 0},  {"B", 1},  {"X", 2},   {"Y", 3},   {"Back", 4},  {"Start", 6},  {"LS", 7},
+        {"RS", 8}, {"LB", 9}, {"RB", 10}, {"Up", 11}, {"Left", 13}, {"Right", 14},
+    };
+    for (const auto& [name, place] : places)
+        EXPECT_EQ(solvenk::testing::PlayPadButton(name), place) << name;
+    for (const char* unknown : {"", "Guide", "a", "Enter"})
+        EXPECT_FALSE(solvenk::testing::PlayPadButton(unknown)) << unknown;
+    const auto keys_only = Parse("3 tap Enter\n6 end\n", error);
+    ASSERT_TRUE(keys_only) << error;
+    EXPECT_FALSE(keys_only->UsesPad());
+}
+
 // A faulty script is refused with its line named, never played in part.
 TEST(PlayScriptFormatTest, AFaultyScriptNamesItsLine) {
     struct case_t {
@@ -94,6 +127,10 @@ TEST(PlayScriptFormatTest, AFaultyScriptNamesItsLine) {
         {"5 move 10\n9 end\n", "line 1: not a point of the screen"},
         {"5 button middle down\n9 end\n", "line 1: neither left nor right"},
         {"5 wheel 0\n9 end\n", "line 1: not a number of notches"},
+        {"5 pad Guide down\n9 end\n", "line 1: an unknown pad button"},
+        {"5 pad A\n9 end\n", "line 1: neither down nor up"},
+        {"5 stick 0 32768\n9 end\n", "line 1: not a place of the stick"},
+        {"5 stick 10\n9 end\n", "line 1: not a place of the stick"},
         {"5 shot ../title\n9 end\n", "line 1: no picture name"},
         {"5 log   \n9 end\n", "line 1: no text to look for"},
         {"5 tap Enter Enter\n9 end\n", "line 1: more words than the command takes"},
@@ -124,6 +161,12 @@ TEST_F(SamplePlayScriptTest, TheFirstFightByKeysEndsOnTheTitle) {
 // camp's saved file equals the stored one.
 TEST_F(SamplePlayScriptTest, TheShopVisitByMouseAndKeysEndsOnTheTitle) {
     Play("app/main/tests/plays/shop_visit.play");
+}
+
+// The title's cursor moved by the pad's D-pad to "load" and chosen by its
+// A button, the load menu closed by its B button, back on the title.
+TEST_F(SamplePlayScriptTest, ThePadMovesTheTitlesCursorAndOpensTheLoadMenu) {
+    Play("app/main/tests/plays/pad_title.play");
 }
 
 // The whole sample: the cave's first floor fought until the hero rises a
