@@ -250,6 +250,14 @@ std::int32_t LoadGameData(std::int32_t command) {
     if (slot < 0) return kSaveLoadNoSlot;
     save_data_t loaded;
     if (!ReadSaveFile(SaveSlotPath(slot, L".dat").c_str(), loaded)) return kLoadReadFailed;
+    // A slot saved where no save point named the script has nowhere to
+    // resume: entering it would leave the reset scenario running nothing. It
+    // is refused before the running game is touched.
+    if (loaded.header.script.empty()) {
+        log_printf("%s:%s: error. Game data(%zu) names no script to resume.", "saveload",
+                   "LoadGameData", static_cast<std::size_t>(slot + 1));
+        return kLoadReadFailed;
+    }
     save_data_t& save = SaveDataOf(slot);
     CopySaveData(loaded, save);
     ResetScenario();

@@ -46,6 +46,7 @@
 #include "platform/win/text_input.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_messages.h"
+#include "scenario/player/read_flags.h"
 #include "scenario/saves/save_slot_file.h"
 #include "scenario/saves/slot_table.h"
 #include "scenario/title/title_screen.h"
@@ -93,6 +94,9 @@ protected:
         // The slot table the run read stays with the run's user folder.
         reset_save_slots_for_testing();
         reset_slot_table_for_testing();
+        // The read pages and the choices taken load once from the run's user
+        // folder and would otherwise be written into the next run's.
+        reset_read_flags_for_testing();
         vessik::render::shared_view_record() = {};
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");

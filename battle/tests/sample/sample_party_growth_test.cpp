@@ -27,6 +27,7 @@ constexpr std::int32_t kAttack = 0x10000001;
 constexpr std::int32_t kStrike = 0x10000004;
 constexpr std::int32_t kBlast = 0x10000005;
 constexpr std::int32_t kMendingLight = 0x10000021;
+constexpr std::int32_t kCapture = 0x10000062;
 constexpr std::int32_t kVenomBite = 0x10000023;
 constexpr std::int32_t kRemedy = 0x02000103;
 constexpr std::int32_t kSleepTrap = 0x01000193;
@@ -41,13 +42,13 @@ protected:
     }
 };
 
-TEST_F(SamplePartyGrowth, TheHeroKnowsHisThreeSkillsBesideTheBasicAttackFromTheStart) {
+TEST_F(SamplePartyGrowth, TheHeroKnowsHisThreeSkillsAndTheCaptureBesideTheBasicAttackFromTheStart) {
     std::vector<std::uint32_t> skills;
     for (const auto& entry : battle::logic::unit_skill_list(*hero_).entries)
         skills.push_back(entry.skill.id);
     ASSERT_FALSE(skills.empty());
     EXPECT_EQ(skills.front(), static_cast<std::uint32_t>(kAttack)) << "the basic attack first";
-    for (const std::int32_t skill : {kStrike, kBlast, kMendingLight})
+    for (const std::int32_t skill : {kStrike, kBlast, kMendingLight, kCapture})
         EXPECT_NE(std::find(skills.begin(), skills.end(), static_cast<std::uint32_t>(skill)),
                   skills.end())
             << std::hex << skill;

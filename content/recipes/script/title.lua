@@ -209,6 +209,9 @@ local function leave_floor()
   print("dungeon: left with result " .. result .. ", " .. string.format("0x%08x", value))
   local lord_fell = cave_lord_fell
   cave_lord_fell = false
+  -- The operation table belongs to the floor: it fades out as the party
+  -- leaves it (the next floor shows its own).
+  _BTL_SetOperationGuide(false, 0, 0.5)
   _BTL_Release()
   if lord_fell then
     print("dungeon: the cave lord fell")
@@ -415,11 +418,25 @@ title_steps = {
       end
       print("camp: result " .. result)
       if camp_choice == 0 and result == 1 then
+        -- The save point: a camp save resumes at "camp_saved". Only the
+        -- camp left from the cave runs at the script's top; the title's
+        -- camp runs in the title's call, where no save point can be set,
+        -- and its slot names no script (a load refuses it).
+        _save("キャンプ", "camp_saved", false)
         print("camp: save menu " .. tostring(_SaveMenu(false)))
       elseif camp_choice == 0 and result == 2 then
         print("camp: load menu " .. tostring(_LoadMenu()))
       end
       title_step.camp = 1
+    end,
+  },
+  -- A loaded camp save: the camp opens again with no title beneath it, so
+  -- its "もどる" builds the title.
+  camp_saved = {
+    function()
+      print("camp: resumed")
+      camp_from_cave = true
+      return "j", "", "camp"
     end,
   },
   -- The battle's script events: each prints what it carries ("BtlArg0",

@@ -51,6 +51,7 @@ protected:
     // Writes `slot` with the caption and makes the table know it.
     static void Saved(int slot, const char* caption) {
         ASSERT_EQ(SaveGame(caption, "restart", false, true, false), 0);
+        main_save_data().header.script = "trial";  // saved from no script here
         ASSERT_EQ(SaveGameData(kSaveCommandBase + slot, true), 0);
         RefreshSaveSlots(true);
     }

@@ -56,7 +56,15 @@ protected:
     // `slot`.
     static std::int32_t SaveSlot(int slot, const char* caption = "cap") {
         EXPECT_EQ(SaveGame(caption, "restart", false, true, false), 0);
+        main_save_data().header.script = "trial";  // saved from no script here
         return SaveGameData(kSaveCommandBase + slot, true);
+    }
+    // Writes the interrupt slot as the battle's interrupt save does, saved
+    // at the script "trial".
+    static void SaveInterrupt() {
+        ASSERT_EQ(SaveGame("break", "restart", false, true, true), 0);
+        interrupt_save_data().header.script = "trial";
+        ASSERT_EQ(SaveGameData(kSaveCommandBase + kInterruptSlot, true), 0);
     }
     static void SetTime(int slot, std::uint64_t time) {
         slot_table()[static_cast<std::size_t>(slot)].file_time = time;
@@ -257,6 +265,27 @@ TEST_F(SaveGameTest, ABlockLargerThanItsDataAreaIsAFailedLoad) {
     EXPECT_NE(log.text().find("saveload:LoadGameData: error. LoadScriptData"), std::string::npos);
 }
 
+// A slot saved where no save point named a script has nowhere to resume: it
+// is refused as unreadable with its number in the log, and the running
+// game's variables and slot objects stay as they were.
+TEST_F(SaveGameTest, ASlotThatNamesNoScriptIsRefusedBeforeTheGameIsTouched) {
+    script_variables()["Plain"] = {42, 0};
+    ASSERT_EQ(SaveGame("cap", "camp", false, true, false), 0);
+    main_save_data().header.script.clear();
+    ASSERT_EQ(SaveGameData(kSaveCommandBase + 6, true), 0);
+    main_save_data().header.caption = "running";
+    script_variables()["Plain"] = {7, 0};
+
+    LogCapture log;
+    EXPECT_EQ(LoadGameData(kLoadCommandBase + 6), kLoadReadFailed);
+    EXPECT_NE(log.text().find("saveload:LoadGameData: error. Game data(7) names no script"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(GetScriptVar("Plain"), 7);
+    EXPECT_EQ(main_save_data().header.caption, "running");
+    EXPECT_TRUE(ProcessList().empty()) << "no script was entered";
+}
+
 // The memory file's block with one entry per name, then a tail that stands
 // for the game data.
 save_data_t MemoryFile(const script_var_map_t& cells) {
@@ -310,7 +339,7 @@ TEST_F(SaveGameTest, RedefiningMemoryVariablesRewritesTheMemoryFile) {
 }
 
 TEST_F(SaveGameTest, TheInterruptSaveIsConsumedByItsLoadAndComesBackAtTheNextStart) {
-    ASSERT_EQ(SaveGame("break", "restart", true, true, true), 0);
+    SaveInterrupt();
     const std::wstring slot = SaveSlotPath(kInterruptSlot, L".dat");
     const std::wstring backup = SaveFilePath(kInterruptBackupFile);
     const std::string bytes = ReadBytes(slot);
@@ -331,7 +360,7 @@ TEST_F(SaveGameTest, TheInterruptSaveIsConsumedByItsLoadAndComesBackAtTheNextSta
 }
 
 TEST_F(SaveGameTest, AFailedInterruptCopyKeepsTheSave) {
-    ASSERT_EQ(SaveGame("break", "restart", true, true, true), 0);
+    SaveInterrupt();
     const std::wstring slot = SaveSlotPath(kInterruptSlot, L".dat");
     const std::wstring backup = SaveFilePath(kInterruptBackupFile);
     const std::string bytes = ReadBytes(slot);
