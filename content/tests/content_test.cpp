@@ -240,8 +240,7 @@ TEST_F(SampleContent, EmergencyAndSupportTextsAreUtf16WithTheirMark) {
 // The script host reads scripts in code page 932: a label written in UTF-8
 // would show as other characters.
 TEST_F(SampleContent, TheTitlesFacilityLabelsArePackedInCodePage932) {
-    const std::vector<std::uint8_t> script =
-        Load(CPathTable::Get(path_category::kScript, "title"));
+    const std::vector<std::uint8_t> script = Load(CPathTable::Get(path_category::kScript, "title"));
     ASSERT_FALSE(script.empty());
     const std::wstring text =
         win::ToWide(win::kCodePageAnsi, std::string(script.begin(), script.end()));
