@@ -1532,22 +1532,26 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             }
         }
         // The floor's contents: two to four cave rats, the level's fixed pit
-        // and one or two drawn ones, and the items of the floor's lottery.
+        // and one or two drawn traps (pits or sleep traps), and the items of
+        // the floor's lottery.
         EXPECT_TRUE(Logged("dungeon: enemies true, traps true, items true")) << LogText();
         {
-            std::size_t rats = 0, pits = 0, items = 0;
+            std::size_t rats = 0, pits = 0, traps = 0, items = 0;
             for (const auto& [id, object] : system->units)
                 rats += object->base_record().id() == 0x01000104;
             for (const auto& [cell, object] : system->lowers) {
-                pits += object->base_record().id() == 0x01000003;
+                const std::int32_t kind = object->base_record().id();
+                pits += kind == 0x01000003;
+                traps += kind == 0x01000003 || kind == 0x01000193;
                 items +=
                     dynamic_cast<const vessik::battle::unit::litem_t*>(object.get()) != nullptr;
             }
             EXPECT_GE(rats, 2u);
             EXPECT_LE(rats, 4u);
             EXPECT_TRUE(Logged("dungeon: enemy count " + std::to_string(rats))) << LogText();
-            EXPECT_GE(pits, 2u);
-            EXPECT_LE(pits, 3u);
+            EXPECT_GE(pits, 1u);
+            EXPECT_GE(traps, 2u);
+            EXPECT_LE(traps, 3u);
             EXPECT_GE(items, 1u);
         }
         // The reward: the charm every reward draws, and the camera on the hero.
