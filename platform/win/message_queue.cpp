@@ -7,6 +7,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/message_queue_state.h"
+#include "platform/win/text_input.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -256,6 +257,10 @@ Bool TranslateMessage(const Msg* msg) {
                         (GetKeyState(kVkCapital) & 1) != 0,
                         msg->message == kWmKeyDown && GetKeyState(kVkControl) < 0);
     if (character == 0) return 1;
+    const bool printable = character >= 0x20 && character != 0x7F;
+    if (printable && msg->message == kWmKeyDown &&
+        (static_cast<Dword>(msg->lparam) & kKeyTextFollowsBit) != 0)
+        return 1;
     MessageQueueState& state = message_queue_state();
     std::unique_lock guard(state.lock);
     state.messages.push_front(Msg{msg->hwnd, msg->message == kWmKeyDown ? kWmChar : kWmSysChar,

@@ -148,6 +148,9 @@ private:
         if (alt) bits |= kKeyAltDownBit;
         if (!down) bits |= kKeyWasDownBit | kKeyReleasedBit;
         if (down && key.repeat != 0) bits |= kKeyWasDownBit;
+        // The window system sends a key's printable character as text input
+        // as well while text input is on.
+        if (SDL_IsTextInputActive() == SDL_TRUE) bits |= kKeyTextFollowsBit;
         const Uint message =
             down ? (system ? kWmSysKeyDown : kWmKeyDown) : (system ? kWmSysKeyUp : kWmKeyUp);
         PostInputMessage(window, message, static_cast<WParam>(virtual_key),

@@ -16,4 +16,11 @@ std::string TextInputToChars(std::string_view utf8);
 // Posts one kWmChar per byte to `window`.
 void PostTextInput(Hwnd window, std::string_view utf8);
 
+// A bit of a key message's second parameter (one the window system leaves
+// unused): the key comes from a keyboard whose printable characters also
+// arrive as text input, so translating the key gives only the control
+// characters (Enter, Escape, Backspace, Tab, Ctrl+letter) and a typed letter
+// is not received twice.
+inline constexpr Dword kKeyTextFollowsBit = 1u << 25;
+
 }  // namespace win

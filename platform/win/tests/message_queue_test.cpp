@@ -10,6 +10,7 @@
 
 #include "platform/win/last_error.h"
 #include "platform/win/tests/queue_fixture.h"
+#include "platform/win/text_input.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
 
@@ -309,6 +310,9 @@ struct TranslateCase {
     int held_key;            // 0: none
     win::Uint char_message;  // 0: no character message
     int character;
+    // The key comes from a keyboard that also sends its printable
+    // characters as text input.
+    bool text_follows = false;
 };
 
 void PrintTo(const TranslateCase& c, std::ostream* os) {
@@ -322,7 +326,8 @@ TEST_P(TranslateMessageTest, PutsTheCharacterFirst) {
     const TranslateCase& c = GetParam();
     if (c.held_key != 0) PressKey(win::kWmKeyDown, c.held_key);
     const win::Hwnd window = win::CreateWindowHandle(FirstProc);
-    win::PostMessage(window, c.message, static_cast<win::WParam>(c.virtual_key), 0x1e0001);
+    const win::LParam bits = 0x1e0001 | (c.text_follows ? win::kKeyTextFollowsBit : 0);
+    win::PostMessage(window, c.message, static_cast<win::WParam>(c.virtual_key), bits);
     win::PostMessage(window, win::kWmUser, 0, 0);
 
     Msg key;
@@ -337,7 +342,7 @@ TEST_P(TranslateMessageTest, PutsTheCharacterFirst) {
     EXPECT_EQ(next.message, c.char_message);
     EXPECT_EQ(next.hwnd, window);
     EXPECT_EQ(next.wparam, static_cast<win::WParam>(c.character));
-    EXPECT_EQ(next.lparam, 0x1e0001);
+    EXPECT_EQ(next.lparam, bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,7 +358,17 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"AltLetter", win::kWmSysKeyDown, 'X', 0, win::kWmSysChar, 'x'},
         TranslateCase{"FunctionKey", win::kWmKeyDown, win::kVkF1, 0, 0, 0},
         TranslateCase{"KeyUp", win::kWmKeyUp, 'A', 0, 0, 0},
-        TranslateCase{"NotAKey", win::kWmMouseMove, 'A', 0, 0, 0}),
+        TranslateCase{"NotAKey", win::kWmMouseMove, 'A', 0, 0, 0},
+        // With text input the letter comes as text alone, once; the control
+        // characters, which text input never sends, still come from the key.
+        TranslateCase{"LetterWithText", win::kWmKeyDown, 'A', 0, 0, 0, true},
+        TranslateCase{"ShiftedDigitWithText", win::kWmKeyDown, '1', win::kVkShift, 0, 0, true},
+        TranslateCase{"EnterWithText", win::kWmKeyDown, win::kVkReturn, 0, win::kWmChar, 0x0D,
+                      true},
+        TranslateCase{"EscapeWithText", win::kWmKeyDown, win::kVkEscape, 0, win::kWmChar, 0x1B,
+                      true},
+        TranslateCase{"ControlLetterWithText", win::kWmKeyDown, 'C', win::kVkControl, win::kWmChar,
+                      3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CharacterForKeyTest, CapsLockInvertsShiftForLettersOnly) {

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/win/input_method.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/tests/queue_fixture.h"
+#include "platform/win/text_input.h"
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
@@ -74,7 +76,7 @@ TEST_F(SdlEventFeedTest, KeysBecomeKeyMessagesOfTheBoundWindow) {
     EXPECT_EQ(msg.hwnd, window_);
     EXPECT_EQ(msg.message, win::kWmKeyDown);
     EXPECT_EQ(msg.wparam, static_cast<win::WParam>(win::kVkF1));
-    EXPECT_EQ(msg.lparam, 1);
+    EXPECT_EQ(static_cast<win::Dword>(msg.lparam) & ~win::kKeyTextFollowsBit, 1u);
 
     msg = Next();
     EXPECT_EQ(msg.message, win::kWmSysKeyDown);
@@ -111,6 +113,35 @@ TEST_F(SdlEventFeedTest, KeysAndTextOfNoWindowGoToTheMainWindow) {
         {window_, win::kWmChar, static_cast<win::WParam>('h')}};
     EXPECT_EQ(got, expected);
     win::BindEventWindow(kSdlWindow + 1, nullptr);
+}
+
+// A letter typed while text input is on comes as its key and as text; the
+// window receives the character once, from the text, and Enter's character
+// (which text input never sends) from its key.
+TEST_F(SdlEventFeedTest, ATypedLetterReachesTheWindowOnce) {
+    const bool text_input_was_on = SDL_IsTextInputActive() == SDL_TRUE;
+    if (!text_input_was_on) SDL_StartTextInput();
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_w, KMOD_NONE, kSdlWindow));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = kSdlWindow;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "w");
+    Push(text);
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, kSdlWindow));
+    Push(KeyEvent(SDL_KEYDOWN, SDLK_F2, KMOD_NONE, kSdlWindow));
+    std::vector<std::pair<win::Uint, win::WParam>> got;
+    for (win::Msg msg = Next(); msg.wparam != static_cast<win::WParam>(win::kVkF1 + 1);
+         msg = Next()) {
+        win::TranslateMessage(&msg);
+        got.emplace_back(msg.message, msg.wparam);
+    }
+    const std::vector<std::pair<win::Uint, win::WParam>> expected = {
+        {win::kWmKeyDown, static_cast<win::WParam>('W')},
+        {win::kWmChar, static_cast<win::WParam>('w')},
+        {win::kWmKeyDown, static_cast<win::WParam>(win::kVkReturn)},
+        {win::kWmChar, static_cast<win::WParam>(0x0D)}};
+    EXPECT_EQ(got, expected);
+    if (!text_input_was_on) SDL_StopTextInput();
 }
 
 TEST_F(SdlEventFeedTest, MouseButtonsAndWheelCarryPositionAndButtons) {
