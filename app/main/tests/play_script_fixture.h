@@ -30,6 +30,7 @@
 #include "app/main/tests/program_run_fixture.h"
 #include "app/main/tests/test_output_files.h"
 #include "app/pad_settings.h"
+#include "data/save/game_data_reset.h"
 #include "platform/gpu/image.h"
 #include "platform/input/pads.h"
 #include "platform/win/message_queue.h"
@@ -102,7 +103,12 @@ protected:
             input_.AttachPad(pads_.controllers[0].get());
             app::set_pad_devices_for_testing(&pads_);
         }
-        RunProgram([&] { PlayFrames(*script); });
+        // The game data outlives the run in this process: emptied, the next
+        // play starts a new game as a fresh program does.
+        RunProgram([&] {
+            PlayFrames(*script);
+            vessik::data::reset_game_data();
+        });
         for (const std::string& line : FaultLines(LogText())) ADD_FAILURE() << "logged: " << line;
         CheckSaves();
     }

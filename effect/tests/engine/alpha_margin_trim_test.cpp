@@ -17,6 +17,7 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/tests/engine/billboard_state_lists.h"
 #include "graphics/tests/graphics_fixture.h"
 
 namespace {
@@ -115,9 +116,10 @@ TEST(AlphaMarginTrimTest, AQuadWhollyOverTransparentTexelsIsNotDrawn) {
 // ---- The states under which the billboard batches trim.
 
 constexpr std::int32_t kLayer = 5;
-constexpr std::uint32_t kStageBase = 0x10000;
+using effect_testing::kStageBase;
+using effect_testing::Over;
+using effect_testing::StateList;
 constexpr std::uint32_t kSamplerBase = 0x20000;
-using StateList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // 16 x 16 texels, clear but for columns and rows 4 to 11.
 std::vector<std::uint32_t> Spark() {
@@ -188,21 +190,6 @@ protected:
         return drawn;
     }
 };
-
-// The effects' usual states: the texture's alpha times the diffuse alpha,
-// blended over the target without writing depth; then `more`.
-StateList Over(const StateList& more = {}) {
-    using namespace gpu;
-    StateList states{{kStageBase + kTssAlphaOp, kTopModulate},
-                     {kStageBase + kTssAlphaArg1, kTaTexture},
-                     {kStageBase + kTssAlphaArg2, kTaCurrent},
-                     {kRsAlphaBlendEnable, 1},
-                     {kRsSrcBlend, kBlendSrcAlpha},
-                     {kRsDestBlend, kBlendInvSrcAlpha},
-                     {kRsZWriteEnable, 0}};
-    states.insert(states.end(), more.begin(), more.end());
-    return states;
-}
 
 TEST_F(AlphaMarginTrimStatesTest, ABillboardIsTrimmedOnlyWhereATransparentTexelCannotShow) {
     using namespace gpu;

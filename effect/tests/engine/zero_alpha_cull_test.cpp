@@ -10,13 +10,14 @@
 
 #include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/tests/engine/billboard_state_lists.h"
 
 namespace {
 
 constexpr std::int32_t kLayer = 5;
-// Stage 0 states in the case tables are offset by this.
-constexpr std::uint32_t kStageBase = 0x10000;
-using StateList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using effect_testing::kStageBase;
+using effect_testing::Over;
+using effect_testing::StateList;
 
 class ZeroAlphaCullTest : public effect_testing::EffectDeviceTest {
 protected:
@@ -71,22 +72,6 @@ struct Case {
     StateList states;
     bool left_out;  // whether the transparent billboard is left out
 };
-
-// The effects' usual states: the texture's alpha times the diffuse alpha,
-// blended over the target without writing depth; then `more`, whose
-// entries override those before them.
-StateList Over(const StateList& more = {}) {
-    using namespace gpu;
-    StateList states{{kStageBase + kTssAlphaOp, kTopModulate},
-                     {kStageBase + kTssAlphaArg1, kTaTexture},
-                     {kStageBase + kTssAlphaArg2, kTaCurrent},
-                     {kRsAlphaBlendEnable, 1},
-                     {kRsSrcBlend, kBlendSrcAlpha},
-                     {kRsDestBlend, kBlendInvSrcAlpha},
-                     {kRsZWriteEnable, 0}};
-    states.insert(states.end(), more.begin(), more.end());
-    return states;
-}
 
 // Over and adding blends with no depth write, and the alpha test, hide a
 // transparent fragment; every other way it could leave a mark keeps it.
