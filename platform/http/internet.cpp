@@ -2,15 +2,14 @@
 // multi handle so that reads hand out what has arrived without blocking.
 #include "platform/http/internet.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <charconv>
-#include <mutex>
 #include <string_view>
 #include <vector>
+
+#include "platform/http/curl_library.h"
 
 namespace http {
 namespace {
@@ -25,9 +24,9 @@ constexpr long kMaxRedirects = 5;
 
 std::atomic<bool> g_attempt_connect_result{true};
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The loaded library; only called once a handle holds something of it.
+const CurlLibrary& Curl() {
+    return *LoadedCurl();
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -154,14 +153,16 @@ struct Handle {
     ~Handle() {
         if (easy != nullptr) {
             if (multi != nullptr) {
-                curl_multi_remove_handle(multi, easy);
+                Curl().multi_remove_handle(multi, easy);
             }
-            curl_easy_cleanup(easy);
+            Curl().easy_cleanup(easy);
         }
         if (multi != nullptr) {
-            curl_multi_cleanup(multi);
+            Curl().multi_cleanup(multi);
         }
-        curl_slist_free_all(header_list);
+        if (header_list != nullptr) {
+            Curl().slist_free_all(header_list);
+        }
     }
 };
 
@@ -182,7 +183,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
     if (line == "\r\n" || line == "\n") {
         long status = 0;
-        curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200) {
             request->headers_done = true;
         }
@@ -196,12 +197,12 @@ void Pump(Handle& request) {
         return;
     }
     int running = 0;
-    if (curl_multi_perform(request.multi, &running) != CURLM_OK) {
+    if (Curl().multi_perform(request.multi, &running) != CURLM_OK) {
         request.finished = request.failed = true;
         return;
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(request.multi, &left)) {
+    while (CURLMsg* message = Curl().multi_info_read(request.multi, &left)) {
         if (message->msg == CURLMSG_DONE) {
             request.finished = true;
             request.failed = message->data.result != CURLE_OK;
@@ -218,47 +219,49 @@ bool WaitForHeaders(Handle& request) {
         if (request.headers_done || request.finished) {
             return request.headers_done && !(request.finished && request.failed);
         }
-        curl_multi_poll(request.multi, nullptr, 0, kPollMs, nullptr);
+        Curl().multi_poll(request.multi, nullptr, 0, kPollMs, nullptr);
     }
 }
 
 HandlePtr NewRequest(const std::string& url) {
-    GlobalInit();
+    if (LoadedCurl() == nullptr) {
+        return nullptr;
+    }
     HandlePtr request(new Handle);
     request->kind = HandleKind::kRequest;
     request->url = url;
-    request->multi = curl_multi_init();
-    request->easy = curl_easy_init();
+    request->multi = Curl().multi_init();
+    request->easy = Curl().easy_init();
     if (request->multi == nullptr || request->easy == nullptr) {
         return nullptr;
     }
     CURL* easy = request->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
     return request;
 }
 
 bool Start(Handle& request) {
     for (const std::string& header : request.headers) {
-        curl_slist* grown = curl_slist_append(request.header_list, header.c_str());
+        curl_slist* grown = Curl().slist_append(request.header_list, header.c_str());
         if (grown == nullptr) {
             return false;
         }
         request.header_list = grown;
     }
-    curl_easy_setopt(request.easy, CURLOPT_HTTPHEADER, request.header_list);
-    if (curl_multi_add_handle(request.multi, request.easy) != CURLM_OK) {
+    Curl().easy_setopt(request.easy, CURLOPT_HTTPHEADER, request.header_list);
+    if (Curl().multi_add_handle(request.multi, request.easy) != CURLM_OK) {
         return false;
     }
     request.started = true;
@@ -298,8 +301,10 @@ void SetAttemptConnectResultForTest(bool result) {
     g_attempt_connect_result.store(result);
 }
 
+// A root holds nothing of the library: it is loaded by the first request,
+// so that a check whose address is refused before any request never loads
+// it.
 HandlePtr InternetOpen() {
-    GlobalInit();
     HandlePtr root(new Handle);
     root->kind = HandleKind::kRoot;
     return root;
@@ -333,8 +338,8 @@ HandlePtr InternetOpenUrl(Handle* root, const std::string& url, uint32_t /*flags
     if (request == nullptr) {
         return nullptr;
     }
-    curl_easy_setopt(request->easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(request->easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easy_setopt(request->easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(request->easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     AddHeaderLines(*request, "Cache-Control: no-cache\r\nPragma: no-cache\r\n");
     if (!Start(*request)) {
         return nullptr;
@@ -375,10 +380,10 @@ HandlePtr HttpOpenRequest(Handle* connection, const std::string& object, uint32_
         return nullptr;
     }
     if (!connection->user.empty()) {
-        curl_easy_setopt(request->easy, CURLOPT_USERNAME, connection->user.c_str());
-        curl_easy_setopt(request->easy, CURLOPT_PASSWORD, connection->password.c_str());
+        Curl().easy_setopt(request->easy, CURLOPT_USERNAME, connection->user.c_str());
+        Curl().easy_setopt(request->easy, CURLOPT_PASSWORD, connection->password.c_str());
     }
-    curl_easy_setopt(request->easy, CURLOPT_POST, 1L);
+    Curl().easy_setopt(request->easy, CURLOPT_POST, 1L);
     return request;
 }
 
@@ -396,9 +401,9 @@ bool HttpSendRequest(Handle* request, const std::string& headers, const void* bo
     }
     AddHeaderLines(*request, headers);
     request->body.assign(static_cast<const char*>(body), body == nullptr ? 0 : size);
-    curl_easy_setopt(request->easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request->body.size()));
-    curl_easy_setopt(request->easy, CURLOPT_POSTFIELDS, request->body.data());
+    Curl().easy_setopt(request->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request->body.size()));
+    Curl().easy_setopt(request->easy, CURLOPT_POSTFIELDS, request->body.data());
     return Start(*request);
 }
 
@@ -435,9 +440,9 @@ bool HttpEndRequest(Handle* request) {
     std::erase_if(request->headers, [](const std::string& kept) {
         return EqualsNoCase(HeaderName(kept), "Content-Length");
     });
-    curl_easy_setopt(request->easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request->body.size()));
-    curl_easy_setopt(request->easy, CURLOPT_POSTFIELDS, request->body.data());
+    Curl().easy_setopt(request->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request->body.size()));
+    Curl().easy_setopt(request->easy, CURLOPT_POSTFIELDS, request->body.data());
     return Start(*request);
 }
 
@@ -491,7 +496,8 @@ bool HttpQueryContentLength(Handle* request, uint64_t* length) {
         return false;
     }
     curl_off_t value = -1;
-    if (curl_easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) != CURLE_OK ||
+    if (Curl().easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) !=
+            CURLE_OK ||
         value < 0) {
         return false;
     }
@@ -506,7 +512,7 @@ int HttpQueryStatusCode(Handle* request) {
         return 0;
     }
     long status = 0;
-    curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &status);
     return static_cast<int>(status);
 }
 
