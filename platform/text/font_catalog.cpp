@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/text/font_face.h"
 #include "platform/text/gdiplus.h"
@@ -19,6 +20,10 @@ struct Catalog {
     std::mutex mutex;
     FT_Library library = nullptr;
     std::map<std::string, std::weak_ptr<FontFace>> faces;  // by file and index
+    // Reads the configuration ahead of Startup; joined by the first Startup
+    // or Shutdown after it.
+    std::thread reader;
+    bool read_ahead_started = false;
 };
 
 Catalog& GetCatalog() {
@@ -101,9 +106,20 @@ bool FontFace::has_bold_style() const {
     return (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
 }
 
+void ReadFontConfigurationAhead() {
+    Catalog& catalog = GetCatalog();
+    std::lock_guard lock(catalog.mutex);
+    if (catalog.read_ahead_started) return;
+    catalog.read_ahead_started = true;
+    // Its result is Startup's to report: Startup calls FcInit again, which
+    // answers at once once the configuration is read.
+    catalog.reader = std::thread([] { FcInit(); });
+}
+
 Status Startup() {
     Catalog& catalog = GetCatalog();
     std::lock_guard lock(catalog.mutex);
+    if (catalog.reader.joinable()) catalog.reader.join();
     if (catalog.library != nullptr) return Status::kOk;
     if (FT_Init_FreeType(&catalog.library) != 0) {
         catalog.library = nullptr;
@@ -116,6 +132,7 @@ Status Startup() {
 void Shutdown() {
     Catalog& catalog = GetCatalog();
     std::lock_guard lock(catalog.mutex);
+    if (catalog.reader.joinable()) catalog.reader.join();
     // Faces still held by fonts keep the library alive until they go; only
     // an unused library is released.
     for (auto it = catalog.faces.begin(); it != catalog.faces.end();) {

@@ -42,7 +42,12 @@ enum class Status : int {
     kProfileNotFound = 21,
 };
 
-// Starts the text layer (FreeType and fontconfig); kOk when it runs.
+// Starts reading the font configuration and the font caches on a thread of
+// its own, so that a later Startup finds them read instead of reading them
+// then. Optional; only the first call starts anything.
+void ReadFontConfigurationAhead();
+// Starts the text layer (FreeType and fontconfig); kOk when it runs. Waits
+// for a read started by ReadFontConfigurationAhead.
 Status Startup();
 void Shutdown();
 bool IsStarted();

@@ -176,4 +176,22 @@ TEST(TextLayerTest, FontsNeedTheLayerStarted) {
     EXPECT_EQ(status, text::Status::kGdiplusNotInitialized);
 }
 
+// The configuration read ahead on its own thread: the start-up that follows
+// at once waits for it and maps the faces as a start-up without it does.
+TEST(TextLayerTest, AStartupRightAfterTheReadAheadMapsTheFaces) {
+    text::Shutdown();
+    const bool was_started = text::IsStarted();
+    text::ReadFontConfigurationAhead();
+    ASSERT_EQ(text::Startup(), text::Status::kOk);
+    {
+        text::Status status = text::Status::kGenericError;
+        const auto font = text::Font::FromLogFont(Describe("ＭＳ 明朝", -20), &status);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->family(), "IPAMincho");
+        EXPECT_TRUE(text::IsFontFamilyInstalled("IPAGothic"));
+    }
+    // The layer as the test found it.
+    if (!was_started) text::Shutdown();
+}
+
 }  // namespace
