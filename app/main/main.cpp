@@ -7,11 +7,16 @@
 #include "app/message_loop.h"
 #include "core/log.h"
 #include "core/random_engine.h"
+#include "platform/text/gdiplus.h"
 #include "platform/ui/toolkit_view.h"
 #include "platform/win/sdl_event_feed.h"
 
 int main(int argc, char** argv) {
     const auto process_start = std::chrono::steady_clock::now();
+    // The font configuration and its caches are read while the window
+    // system, the toolkit, the packs and the video system start; the text
+    // layer's start-up waits for them.
+    text::ReadFontConfigurationAhead();
     // The program-wide random engine takes its seed first, before any other
     // engine asks the seeding source for one.
     vessik::core::global_random_state();

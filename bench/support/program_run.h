@@ -24,6 +24,7 @@
 #include "core/log.h"
 #include "core/registry_values.h"
 #include "graphics/sprites/scene_3d_layer.h"
+#include "platform/text/gdiplus.h"
 #include "platform/win/folders.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/sdl_event_feed.h"
@@ -166,6 +167,9 @@ inline bool RunProgramInProcess(const std::function<void()>& body, TimedProgramS
                                program.path() / "content.pak");
     win::OverrideProgramFolder(program.path());
     reset_path_tables_for_testing();
+    // As the program's main does: the font configuration is read ahead
+    // (only the first run's call starts anything), then the event feed.
+    text::ReadFontConfigurationAhead();
     win::StartEventFeed();
     app::WireProgram(std::chrono::steady_clock::now());
     // Each run counts its frames from 0, on the benchmark's clock.
