@@ -148,6 +148,32 @@ TEST(EndToEndTest, HeadlessRunStartsTheEntryScriptAndEndsCleanly) {
     EXPECT_EQ(safety, 0);
 }
 
+// The libraries the program loads only when first used: the web engine
+// (the launcher's news page) and the HTTP library (an exchange with a
+// server) stay out of a start that shows neither, the update check of a
+// first start included (its placeholder address is refused before any
+// request).
+TEST(EndToEndTest, AStartLoadsNeitherTheWebEngineNorTheHttpLibrary) {
+    const fs::path home = solvenk::testing::TempHome();
+    const pid_t pid = Start("600");
+    ASSERT_GT(pid, 0);
+    fs::path log;
+    const bool started = WaitUntil([&] {
+        log = FindFile(home, "solvenk_1.log");
+        return !log.empty() && ReadLog(log).find("trial: top") != std::string::npos;
+    });
+    std::ifstream maps_file("/proc/" + std::to_string(pid) + "/maps");
+    const std::string maps{std::istreambuf_iterator<char>(maps_file), {}};
+    kill(pid, SIGTERM);
+    Wait(pid);
+    ASSERT_TRUE(started);
+    // The first start's network question took its default answer, yes.
+    EXPECT_NE(ReadLog(log).find("Connect failed("), std::string::npos);
+    ASSERT_NE(maps.find("libSDL2"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("libwebkit2gtk"), std::string::npos);
+    EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+}
+
 // The seams the program's start-up may leave empty, each with the subsystem
 // that will fill it. Any other empty seam is a wiring fault.
 const std::map<std::string, std::string> kUnbuiltSeams = {};
