@@ -20,6 +20,7 @@
 #
 #   solvenk_tests(<library> [SUBDIRS <dir>...] [DEPS <dep>...]
 #                 [ENVIRONMENT <VAR=value>...] [COST <seconds>]
+#                 [SHARED_SUITES <suite>... [SHARED_SHARDS <count>]]
 #                 [SHARDS <count> [SHARD_COST <seconds>]])
 #     Builds tests/*_test.cpp of the current folder, and tests/<dir>/*_test.cpp
 #     of each listed sub-folder, into <library>_tests, one
@@ -37,6 +38,10 @@
 #     costliest first, so that a long one does not start last and hold up the
 #     end of the run. ctest learns the real times after one run, but a clean
 #     clone (CI) has none, and without a cost every test counts the same.
+#     The tests of a SHARED_SUITES suite of such a binary share what they set
+#     up (one started program): they run in SHARED_SHARDS processes (2 unless
+#     given), <suite>_<i> in CTest, each running its share of the suite's
+#     tests one after the other and naming each in its output.
 
 function(solvenk_apply_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
@@ -148,7 +153,8 @@ function(solvenk_tests library)
   if(NOT SOLVENK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "COST;SHARDS;SHARD_COST" "SUBDIRS;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SHARDS;SHARD_COST;SHARED_SHARDS"
+                        "SUBDIRS;DEPS;ENVIRONMENT;SHARED_SUITES" ${ARGN})
   solvenk_glob_folders(sources tests *_test.cpp ${ARG_SUBDIRS})
   if(NOT sources)
     return()
@@ -164,7 +170,26 @@ function(solvenk_tests library)
     if(ARG_ENVIRONMENT)
       list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    set(discovery_filter "")
+    if(ARG_SHARED_SUITES)
+      list(JOIN ARG_SHARED_SUITES ".*:" shared)
+      set(discovery_filter TEST_FILTER "-${shared}.*")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${discovery_filter}
+                         PROPERTIES ${properties})
+    if(NOT ARG_SHARED_SHARDS)
+      set(ARG_SHARED_SHARDS 2)
+    endif()
+    math(EXPR last_shard "${ARG_SHARED_SHARDS} - 1")
+    foreach(suite IN LISTS ARG_SHARED_SUITES)
+      foreach(shard RANGE ${last_shard})
+        set(name ${suite}_${shard})
+        add_test(NAME ${name} COMMAND ${target} --gtest_filter=${suite}.*)
+        set(environment GTEST_TOTAL_SHARDS=${ARG_SHARED_SHARDS} GTEST_SHARD_INDEX=${shard}
+                        ${ARG_ENVIRONMENT})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST ${ARG_COST})
+      endforeach()
+    endforeach()
     return()
   endif()
   if(NOT ARG_SHARDS)

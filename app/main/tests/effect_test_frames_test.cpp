@@ -97,6 +97,9 @@ TEST_F(EffectTestRunTest, TheTitlesEffectTestShowsThePlayerAndTheSampleEffectsTh
 // stands in the middle, Shift with 5 plays its "CAST" once, and a capture
 // keeps the scene as the layer "EffTest".
 TEST_F(EffectTestRunTest, TheModelPlayerStandsAndPlaysItsCastOnShiftFive) {
+    // The captured layer outlives the scene: the next test starts a program
+    // of its own.
+    EndProgramAfterTest();
     RunEffectTest(0, "", [&](double& at) {
         CLuaScript* host = GetScriptHost();
         ASSERT_NE(host, nullptr);

@@ -1,8 +1,10 @@
 // The effect test as a player opens it, for tests that show effects in the
-// running program: the program starts, the sample title's "effect test"
-// button is clicked, the walk-around scene runs over the sample field (with
-// the sample effects 164 and 36 its script starts), and the test starts any
-// effect by number through the scene's own script function.
+// running program: the sample title's "effect test" button is clicked, the
+// walk-around scene runs over the sample field (with the sample effects 164
+// and 36 its script starts), and the test starts any effect by number
+// through the scene's own script function. The tests share one started
+// program: each opens the scene from the title and leaves it to the title
+// again, so that the next one finds the title as a fresh program shows it.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "app/frame_hooks.h"
 #include "app/main/tests/fixed_random_seeds.h"
 #include "app/main/tests/program_run_fixture.h"
+#include "app/main/tests/shared_program_fixture.h"
 #include "core/process.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/vertex_mgr.h"
@@ -117,7 +120,7 @@ inline int ChangedAround(const app::captured_picture_t& a, const app::captured_p
     return ChangedNear(a, b, int(at.x), int(at.y), radius);
 }
 
-class EffectTestRunTest : public solvenk::testing::ProgramRunTest {
+class EffectTestRunTest : public solvenk::testing::SharedProgramTest {
 protected:
     // The frames after the click until the scene runs, at most.
     static constexpr int kOpeningFrames = 60;
@@ -172,12 +175,14 @@ protected:
     // screen sees it rather than the effect under test.
     enum class OpeningEffects { kAll, kWithoutScreenWide };
 
-    // Starts the program, opens the effect test (the script's effects, the
-    // cut-in among them, stand as the scene comes on top), keeps the
-    // screen-wide ones out unless told, starts effect `number` (none for
-    // 0) with `arguments`, and runs `body` with the clock time of the last
-    // frame; the run fails when the scene does not open or the effect does
-    // not start.
+    // Opens the effect test from the title of the shared program (the
+    // script's effects, the cut-in among them, stand as the scene comes on
+    // top), keeps the screen-wide ones out unless told, starts effect
+    // `number` (none for 0) with `arguments`, and runs `body` with the
+    // clock time of the last frame; then leaves the scene for the title.
+    // The run fails when the scene does not open or the effect does not
+    // start; a program that does not come back to the title ends, and the
+    // next test starts its own.
     void RunEffectTest(int number, const std::string& arguments,
                        const std::function<void(double& at)>& body,
                        OpeningEffects opening = OpeningEffects::kWithoutScreenWide) {
@@ -185,8 +190,10 @@ protected:
         // program-wide engine: fixed, a spark of another effect never
         // crosses a spot the test reads on one run in a hundred.
         const solvenk::testing::FixedRandomSeeds seeds;
-        RunProgram([&] {
-            double at = 20.0;
+        // A fresh program's first frames run from 20 s on; a shared one's
+        // clock goes on from where the last test left it.
+        double at = std::max(now_, 20.0);
+        RunOnProgram([&] {
             ASSERT_TRUE(OpenEffectTest(at)) << LogText();
             if (opening == OpeningEffects::kWithoutScreenWide) RemoveScreenWideEffects();
             if (number != 0) {
@@ -194,6 +201,29 @@ protected:
             }
             body(at);
         });
+        // A failed test ends the program as it ends: nothing to put back.
+        if (HasFailure()) return;
+        bool back = false;
+        RunOnProgram([&] { back = BackToTitle(at); });
+        if (!back) EndProgramAfterTest();
+    }
+
+private:
+    // Leaves the scene as a player does (a right click) when it is still on
+    // top, runs frames until the title shows again, three seconds at most,
+    // and deletes the effects the test left; whether the title shows with
+    // no scene behind it.
+    bool BackToTitle(double& at) {
+        if (EffectTestOnTop()) {
+            PointerTo(200, 200);
+            RawButton(/*button=*/1, /*released=*/false);
+            RunFrameAt(at += 1.0 / 30);
+            RawButton(/*button=*/1, /*released=*/true);
+        }
+        for (int frame = 0; frame < 90 && title_screen() == nullptr; ++frame)
+            RunFrameAt(at += 1.0 / 30);
+        ClearAllEffects();
+        return title_screen() != nullptr && ombrel::EffTestProcess() == nullptr;
     }
 };
 

@@ -1,9 +1,8 @@
 # Read by ctest after the discovered tests: the longest program tests start
 # before the other program tests (COST 50), so that none of them starts last
 # and holds up the end of a parallel run. Costs are their seconds under the
-# sanitizers; ctest passes over a name that no test has any more.
-set_tests_properties(EffectTestRunTest.TheSceneStartsEveryEffectNumberWithoutALogLine
-                     PROPERTIES COST 80)
+# sanitizers; ctest passes over a name that no test has any more. The effect
+# test's processes get theirs where app/main/CMakeLists.txt registers them.
 set_tests_properties(ProgramFramesTest.TheSampleSceneGoesOnByClicksAndAChosenAnswer
                      PROPERTIES COST 60)
 set_tests_properties(BattleBelongingsPlayTest.TheBelongingsOverTheBattleUseAHerbThrowAStoneAndPickUp

@@ -62,23 +62,33 @@ namespace solvenk::testing {
 class ProgramRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        program_folder_ = TempHome() / "program";
+        PrepareRun(program_folder_);
+        app::set_frame_clock([this] { return now_; });
+    }
+    void TearDown() override { EndRun(); }
+
+    // The process-wide state a run of the program starts from: the sample
+    // content pack in `program_folder` as the executable's folder, the
+    // window system's event feed and the program's wiring.
+    static void PrepareRun(const std::filesystem::path& program_folder) {
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
         setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/1);
         setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/1);
-        program_folder_ = TempHome() / "program";
-        std::filesystem::create_directories(program_folder_);
+        std::filesystem::create_directories(program_folder);
         std::filesystem::copy_file(solvenk::testing::content_pak_path(),
-                                   program_folder_ / "content.pak");
-        win::OverrideProgramFolder(program_folder_);
+                                   program_folder / "content.pak");
+        win::OverrideProgramFolder(program_folder);
         reset_path_tables_for_testing();
         win::StartEventFeed();
         app::WireProgram(std::chrono::steady_clock::now());
         // The fixtures name their files through the path tables.
         app::program_steps().init_path_tables();
-        app::set_frame_clock([this] { return now_; });
     }
-    void TearDown() override {
+    // Puts back every process-wide setting a run changed, the frame clock
+    // included.
+    static void EndRun() {
         app::set_frame_clock(nullptr);
         app::set_startup_steps(nullptr);
         win::StopEventFeed();
@@ -241,8 +251,7 @@ protected:
 
     // The program folder: the executable's folder as the run sees it.
     std::filesystem::path program_folder_;
-
-private:
+    // The frame clock's time (seconds), what the program reads as now.
     double now_ = 10.0;
 };
 

@@ -6,8 +6,11 @@
 # whose subject the build can change: frame pacing and held keys (the
 # dungeon walks), sound and other threads, the windows on a real display,
 # the start-up, and the long plays of the sample from the title on.
+# The effect test's suite (EffectTestRunTest) is one of them; it runs as
+# the processes EffectTestRunTest_<i>, labelled where app/main/CMakeLists.txt
+# registers them.
 set(sanitizer_enough_suites
-    EffectTestRunTest EffectFramesTest FigureFramesTest
+    EffectFramesTest FigureFramesTest
     CampEndToEndTest CampItemsEndToEndTest CampOptionsEndToEndTest
     SampleFloorDefeatTest SampleAttackTurnTest BattleCampOpeningTest BattleDiagnosticsTest
     SampleUnitsTest SampleBagLimitTest)

@@ -1,5 +1,6 @@
-// What the program tests read and keep: the program's log under the test's
-// home folder, and pictures written to the test's output folder.
+// What the program tests read and keep: the program's log under a home
+// folder (the test's own unless told), and pictures written to the test's
+// output folder.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,12 @@
 
 namespace solvenk::testing {
 
-// The program's log as far as it is written (UTF-16 units narrowed by
-// dropping their zero bytes: the lines the tests look for are ASCII); empty
-// when there is none yet.
-inline std::string ProgramLogText() {
+// The program's log under `home` as far as it is written (UTF-16 units
+// narrowed by dropping their zero bytes: the lines the tests look for are
+// ASCII); empty when there is none yet.
+inline std::string ProgramLogText(const std::filesystem::path& home = TempHome()) {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TempHome(), ignored)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ignored)) {
         if (entry.path().extension() != ".log") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string text;
