@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_glare.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_pass_renderer.h"
 #include "graphics/field/field_shadow.h"
@@ -139,6 +140,7 @@ inline std::string TargetName(const gpu::Surface* target) {
     if (is(field.under)) return "UNDER";
     if (is(field.scene)) return "SCENE";
     if (is(field.glare)) return "GLARE";
+    if (is(glare_sum_target())) return "GLARE_SUM";
     if (field.shadow && is(field.shadow->shadow_map)) return "SHADOWMAP";
     return "target_" + std::to_string(target->desc().width) + "x" +
            std::to_string(target->desc().height);

@@ -4,11 +4,19 @@
 #include <algorithm>
 
 #include "graphics/device/d3d_object.h"
+#include "graphics/field/field_glare.h"
 
 namespace {
 
 std::vector<CFieldMap*> g_holders;
 FieldRenderState g_state;
+
+// The render state with none of its targets, and the glare's sum target
+// that lives beside them released too.
+void StartAfresh() {
+    g_state = FieldRenderState{};
+    glare_sum_target().Reset();
+}
 
 }  // namespace
 
@@ -21,14 +29,14 @@ const std::vector<CFieldMap*>& field_map_holders() {
 }
 
 CFieldMap::CFieldMap() {
-    if (g_holders.empty()) g_state = FieldRenderState{};
+    if (g_holders.empty()) StartAfresh();
     g_holders.push_back(this);
 }
 
 CFieldMap::~CFieldMap() {
     if (model != nullptr) std::exchange(model, nullptr)->Release();
     std::erase(g_holders, this);
-    if (g_holders.empty()) g_state = FieldRenderState{};
+    if (g_holders.empty()) StartAfresh();
 }
 
 void CFieldMap::Release() {

@@ -15,6 +15,7 @@
 #include "graphics/device/device_log.h"
 #include "graphics/device/model_geometry.h"
 #include "graphics/field/field_device.h"
+#include "graphics/field/field_glare.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_pass_renderer.h"
@@ -32,13 +33,6 @@ constexpr float kBackgroundIntensity = 1.0f;
 constexpr float kPanoramaAngle = kTwoPi;
 constexpr float kPanoramaVerticalFactor = 1.0f;
 
-void Address(std::uint32_t u, std::uint32_t v) {
-    if (gpu::Device* d = FieldDevice()) {
-        d->SetSamplerState(0, gpu::kSampAddressU, u);
-        d->SetSamplerState(0, gpu::kSampAddressV, v);
-    }
-}
-
 bool HasStencil(gpu::Format format) {
     return format == gpu::kFmtD15S1 || format == gpu::kFmtD24S8 || format == gpu::kFmtD24X4S4;
 }
@@ -49,20 +43,6 @@ bool DepthHasStencil() {
 
 std::uint32_t DepthClearFlags() {
     return gpu::kClearZBuffer | (DepthHasStencil() ? gpu::kClearStencil : 0u);
-}
-
-gpu::Hresult SetViewportOf(const gpu::Rect& rect) {
-    gpu::Viewport v;
-    v.x = static_cast<std::uint32_t>(std::max(0, rect.left));
-    v.y = static_cast<std::uint32_t>(std::max(0, rect.top));
-    v.width = static_cast<std::uint32_t>(std::max(0, rect.right - rect.left));
-    v.height = static_cast<std::uint32_t>(std::max(0, rect.bottom - rect.top));
-    return D3D_SetViewport(&v);
-}
-
-gpu::Rect WholeOf(const D3DTexture& texture) {
-    return {0, 0, static_cast<std::int32_t>(texture.texture_width),
-            static_cast<std::int32_t>(texture.texture_height)};
 }
 
 void Clear(std::uint32_t flags, gpu::Color colour) {
@@ -95,11 +75,6 @@ gpu::Color MeanColour(gpu::Color a, gpu::Color b) {
 gpu::Color PackColour(const gpu::ColorValue& c) {
     return (ChannelByte(c.a) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) |
            ChannelByte(c.b);
-}
-
-D3DTexture::FRect FRectOf(const gpu::Rect& r) {
-    return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
-            static_cast<float>(r.bottom)};
 }
 
 struct SkyVertex {
@@ -276,7 +251,7 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
     D3DTexture& picture = *state.background;
     switch (e.background_form) {
         case 0: {
-            Address(gpu::kTAddressClamp, gpu::kTAddressClamp);
+            SetStageAddress(gpu::kTAddressClamp, gpu::kTAddressClamp);
             const D3DTexture::FRect source{
                 0, 0, static_cast<float>(picture.image_width) * e.background_values[0],
                 static_cast<float>(picture.image_height) * e.background_values[1]};
@@ -284,11 +259,11 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
             break;
         }
         case 1:
-            Address(gpu::kTAddressMirror, gpu::kTAddressWrap);
+            SetStageAddress(gpu::kTAddressMirror, gpu::kTAddressWrap);
             DrawPanorama(e, rect, colour);
             break;
         case 2:
-            Address(gpu::kTAddressMirror, gpu::kTAddressMirror);
+            SetStageAddress(gpu::kTAddressMirror, gpu::kTAddressMirror);
             DrawPanorama(e, rect, colour);
             break;
         case 3:
@@ -298,7 +273,7 @@ void DrawBackground(const SFieldEnvironment& e, const gpu::Rect& rect, bool fog,
         default:
             break;
     }
-    Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
+    SetStageAddress(gpu::kTAddressWrap, gpu::kTAddressWrap);
     SetRs(gpu::kRsLighting, lighting);
     SetRs(gpu::kRsFogEnable, fog ? 1 : 0);
     SetRs(gpu::kRsZEnable, 1);
@@ -318,81 +293,8 @@ bool StartViewPass(D3DTexture& view, const FieldViewArea& read) {
     return true;
 }
 
-void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu::Rect& rect) {
-    FieldRenderState& state = field_render_state();
-    D3DTexture& scene = *state.scene;
-    Address(gpu::kTAddressClamp, gpu::kTAddressClamp);
-    SetRs(gpu::kRsAlphaTestEnable, 0);
-    SetRs(gpu::kRsAlphaBlendEnable, 0);
-    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
-    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
-    SetRs(gpu::kRsFogEnable, 0);
-    SetRs(gpu::kRsLighting, 0);
-    SetRs(gpu::kRsSpecularEnable, 0);
-    SetRs(gpu::kRsZEnable, 0);
-    SetRs(gpu::kRsZWriteEnable, 0);
-    const D3DTexture::FRect view = FRectOf(rect);
-    if (state.glare) {
-        D3D_SetRenderTarget(state.glare.Get());
-        SetViewportOf(WholeOf(*state.glare));
-        state.scene->DrawQuad(FRectOf(WholeOf(*state.glare)), &view, 0xFFFFFFFFu, 0);
-    }
-    D3D_SetRenderTarget(destination);
-    SetViewportOf(rect);
-    if (!state.glare) {
-        scene.DrawQuad(view, &view, 0xFFFFFFFFu, 0);
-    } else {
-        scene.DrawQuad(view, &view, 0xFFD9D9D9u, 0);
-        SetRs(gpu::kRsAlphaBlendEnable, 1);
-        SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
-        SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
-        const std::int32_t directions = e.glare_integers[0];
-        const std::int32_t steps = e.glare_integers[1];
-        // The stored reals: spread, intensity, scene overlay opacity.
-        const float spread = e.glare_reals[0], intensity = e.glare_reals[1];
-        const auto width = static_cast<float>(d3d_app->present_parameters.back_buffer_width);
-        const auto height = static_cast<float>(d3d_app->present_parameters.back_buffer_height);
-        const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
-        const auto grey = [](float level) {
-            const std::uint32_t g = ChannelByte(level);
-            return 0xFF000000u | (g << 16) | (g << 8) | g;
-        };
-        if (directions < 2) {
-            const gpu::Color colour = grey(intensity / static_cast<float>(steps));
-            for (std::int32_t i = 1; i <= steps; ++i) {
-                const float f = static_cast<float>(i) / static_cast<float>(steps);
-                const float dx = width * spread * f * 0.5f, dy = height * spread * f * 0.5f;
-                state.glare->DrawQuad(
-                    {view.left - dx, view.top - dy, view.right + dx, view.bottom + dy}, &whole,
-                    colour, 0);
-            }
-        } else {
-            const gpu::Color colour = grey(intensity / static_cast<float>(directions * steps));
-            for (std::int32_t k = 0; k < directions; ++k) {
-                // Half a step off the axes, so that two directions lie diagonal.
-                const float theta =
-                    (static_cast<float>(k) + 0.5f) * kTwoPi / static_cast<float>(directions);
-                for (std::int32_t i = 1; i <= steps; ++i) {
-                    const float f = static_cast<float>(i) / static_cast<float>(steps);
-                    const float dx = width * spread * f * std::cos(theta);
-                    const float dy = height * spread * f * std::sin(theta);
-                    D3DTexture::FRect r = view;
-                    (dx < 0 ? r.left : r.right) += dx;
-                    (dy < 0 ? r.top : r.bottom) += dy;
-                    state.glare->DrawQuad(r, &whole, colour, 0);
-                }
-            }
-        }
-        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-        const float overlay = e.glare_reals[2];
-        if (overlay > 0) scene.DrawQuad(view, &view, (ChannelByte(overlay) << 24) | 0x00FFFFFFu, 0);
-    }
-    Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
-}
-
-// Re-makes a square target when its edge changed; false when it cannot be
-// made (the slot is then empty).
+// Re-makes a target when its size changed; false when it cannot be made
+// (the slot is then empty).
 bool KeepTarget(gpu::Ref<D3DTexture>& slot, std::uint32_t width, std::uint32_t height,
                 const char* name) {
     if (slot && slot->texture_width == width && slot->texture_height == height) return true;
@@ -533,15 +435,19 @@ void PrepareFieldTargets(const SFieldEnvironment& e, CFieldMap* map) {
     if (e.glare_integers[0] != 0 && e.glare_integers[1] != 0 && settings.GlareEnable != 0 &&
         (state.options & 0x08000000) != 0) {
         const std::uint32_t edge = (base / 8) / divisor;
+        const GlareSumSize sum = GlareSumSizeFor(edge, pp.back_buffer_width, pp.back_buffer_height);
         if (!KeepTarget(state.scene, pp.back_buffer_width, pp.back_buffer_height, "SCENE") ||
-            !KeepTarget(state.glare, edge, edge, "GLARE")) {
+            !KeepTarget(state.glare, edge, edge, "GLARE") ||
+            !KeepTarget(glare_sum_target(), sum.width, sum.height, "GLARE_SUM")) {
             state.options &= ~0x08000000u;
             state.scene.Reset();
             state.glare.Reset();
+            glare_sum_target().Reset();
         }
     } else {
         state.scene.Reset();
         state.glare.Reset();
+        glare_sum_target().Reset();
     }
     if ((state.options & 0x01000000) != 0 && !e.background_image.empty() && !state.background &&
         !LoadMapPicture(state.background, e.background_image))
@@ -639,7 +545,7 @@ int RenderFieldScene(D3DTexture* destination, const SFieldEnvironment* environme
     const gpu::Viewport saved_viewport = d3d_app->viewport;
     D3DTexture* target = state.scene ? state.scene.Get() : destination;
 
-    Address(gpu::kTAddressWrap, gpu::kTAddressWrap);
+    SetStageAddress(gpu::kTAddressWrap, gpu::kTAddressWrap);
     SetRs(gpu::kRsAlphaBlendEnable, 0);
     SetRs(gpu::kRsAlphaTestEnable, 0);
     SetRs(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);

@@ -1,6 +1,6 @@
 // The field scene frame on the recording device: the target sizes for the
 // settings, features dropped when a target cannot be made, the background
-// clear, the glare copies and the mirrored camera.
+// clear and the mirrored camera.
 #include "graphics/field/field_scene.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "app/tests/screen_fixture.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_glare.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_pass_renderer.h"
 #include "graphics/tests/field/field_fixture.h"
@@ -76,6 +77,10 @@ TEST_F(FieldSceneTest, TargetEdgesFollowTheBackBufferAndTheSettings) {
         EXPECT_EQ(Edge(s.under), c.under);
         EXPECT_EQ(Edge(s.glare), c.glare);
         EXPECT_EQ(Edge(s.scene), 1280u);
+        // The glare copies' sum: two samples to a "GLARE" texel each way.
+        ASSERT_TRUE(glare_sum_target());
+        EXPECT_EQ(glare_sum_target()->texture_width, 2 * c.glare);
+        EXPECT_EQ(glare_sum_target()->texture_height, 2 * c.glare);
         EXPECT_EQ(TextureReduceDivisor, 1u);
     }
     ASSERT_TRUE(field_render_state().reflect);
@@ -91,7 +96,7 @@ TEST_F(FieldSceneTest, ATargetThatCannotBeMadeClearsItsFeature) {
     PrepareFieldTargets(environment_, map_);
     const FieldRenderState& s = field_render_state();
     EXPECT_EQ(s.options & 0x0C000020u, 0u);
-    EXPECT_FALSE(s.reflect || s.under || s.scene || s.glare);
+    EXPECT_FALSE(s.reflect || s.under || s.scene || s.glare || glare_sum_target());
     // Shadows and the shading effect are not made: their bits go too.
     EXPECT_EQ(s.options & 0x30000100u, 0u);
 }
@@ -289,53 +294,6 @@ TEST_F(FieldSceneTest, TheGroundStartsAtTheHorizonAndVanishesBelowIt) {
         std::memcpy(top_left, backend_->draws()[0].vertices.data(), sizeof top_left);
         const float horizon = 16 * (1 - std::tan(p) / std::tan(kFov / 2));
         EXPECT_NEAR(top_left[1] + 0.5f, std::max(0.0f, horizon), 0.01f);
-    }
-}
-
-// The glare as the environment file gives it: intensity, scene overlay
-// opacity and spread are the 1st, 2nd and 3rd "@glare" values.
-TEST_F(FieldSceneTest, GlareCopiesStartHalfAStepOffTheAxes) {
-    struct Case {
-        const char* glare;
-        std::uint32_t grey;     // of each copy: intensity / (directions x steps)
-        std::uint32_t overlay;  // alpha of the scene drawn over it; 0 = none
-    };
-    for (const Case c :
-         {Case{"@glare 1.0 0.0 0.1 2 1", 0x80, 0}, Case{"@glare 0.5 0.25 0.1 2 1", 0x40, 0x40}}) {
-        SCOPED_TRACE(c.glare);
-        const std::string text = c.glare;
-        AddFile("mesh\\map\\glare_env.txt", {text.begin(), text.end()});
-        environment_.Reset();
-        ASSERT_TRUE(LoadFieldEnvironment(&environment_, "mesh\\map\\glare_env.txt"));
-        WideBackBuffer();
-        field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
-        const gpu::Rect rect{0, 0, 1280, 720};
-        d3d_app->device->BeginScene();
-        backend_->ClearRecords();
-        RenderFieldScene(nullptr, &environment_, &rect, map_);
-        d3d_app->device->EndScene();
-        // "SCENE" into "GLARE", "SCENE" dimmed onto the target, the copies,
-        // then the overlay when there is one.
-        const auto& draws = backend_->draws();
-        ASSERT_EQ(draws.size(), c.overlay != 0 ? 5u : 4u);
-        D3DTexture::QuadVertex corner[4];
-        ASSERT_GE(draws[2].vertices.size(), sizeof corner);
-        std::memcpy(corner, draws[2].vertices.data(), sizeof corner);
-        // The first direction is a quarter turn (half of a half turn): the
-        // copy stretches down by 720 x 0.1 only.
-        float bottom = 0, right = 0;
-        for (const auto& v : corner) {
-            right = std::max(right, v.x);
-            bottom = std::max(bottom, v.y);
-        }
-        EXPECT_NEAR(bottom + 0.5f, 720 + 72, 0.6f);
-        EXPECT_NEAR(right + 0.5f, 1280, 0.6f);
-        EXPECT_EQ(corner[0].colour, 0xFF000000u | c.grey << 16 | c.grey << 8 | c.grey);
-        EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
-        if (c.overlay != 0) {
-            std::memcpy(corner, draws[4].vertices.data(), sizeof corner);
-            EXPECT_EQ(corner[0].colour, c.overlay << 24 | 0x00FFFFFFu);
-        }
     }
 }
 

@@ -1,0 +1,213 @@
+// The glare composite: "SCENE" reduced into "GLARE", dimmed onto the
+// destination, the copies of "GLARE" added, the scene laid over at the
+// overlay opacity.
+#include "graphics/field/field_glare.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_device.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_scene.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+gpu::Ref<D3DTexture> g_glare_sum;
+
+gpu::Color Grey(float level) {
+    const std::uint32_t g = ChannelByte(level);
+    return 0xFF000000u | (g << 16) | (g << 8) | g;
+}
+
+// The copies of "GLARE", each drawn with the whole of "GLARE" in the same
+// grey over a rectangle of the destination that covers the viewport
+// rectangle at least: that rectangle widened or stretched outwards.
+struct GlareCopies {
+    std::int32_t directions = 0, steps = 0;
+    float spread = 0;
+    float width = 0, height = 0;  // of the back buffer
+    D3DTexture::FRect view{};
+    gpu::Color grey = 0;
+
+    // A grey of 0 adds nothing: then no copy is drawn.
+    bool any() const { return (grey & 0xFFu) != 0 && steps >= 1; }
+
+    // Calls `draw` with each copy's rectangle, one by one: the counts come
+    // from a file and their product may be huge.
+    template <typename Draw>
+    void ForEach(Draw draw) const {
+        if (!any()) return;
+        if (directions < 2) {
+            for (std::int32_t i = 1; i <= steps; ++i) {
+                const float f = static_cast<float>(i) / static_cast<float>(steps);
+                const float dx = width * spread * f * 0.5f, dy = height * spread * f * 0.5f;
+                draw(D3DTexture::FRect{view.left - dx, view.top - dy, view.right + dx,
+                                       view.bottom + dy});
+            }
+            return;
+        }
+        for (std::int32_t k = 0; k < directions; ++k) {
+            // Half a step off the axes, so that two directions lie diagonal.
+            const float theta =
+                (static_cast<float>(k) + 0.5f) * kTwoPi / static_cast<float>(directions);
+            for (std::int32_t i = 1; i <= steps; ++i) {
+                const float f = static_cast<float>(i) / static_cast<float>(steps);
+                const float dx = width * spread * f * std::cos(theta);
+                const float dy = height * spread * f * std::sin(theta);
+                D3DTexture::FRect r = view;
+                (dx < 0 ? r.left : r.right) += dx;
+                (dy < 0 ? r.top : r.bottom) += dy;
+                draw(r);
+            }
+        }
+    }
+};
+
+GlareCopies CopiesFor(const SFieldEnvironment& e, const D3DTexture::FRect& view) {
+    GlareCopies copies;
+    copies.directions = e.glare_integers[0];
+    copies.steps = e.glare_integers[1];
+    // The stored reals: spread, intensity, scene overlay opacity.
+    copies.spread = e.glare_reals[0];
+    copies.width = static_cast<float>(d3d_app->present_parameters.back_buffer_width);
+    copies.height = static_cast<float>(d3d_app->present_parameters.back_buffer_height);
+    copies.view = view;
+    // The count as a real: the product of two large counts would overflow.
+    const float count = copies.directions < 2 ? static_cast<float>(copies.steps)
+                                              : static_cast<float>(copies.directions) *
+                                                    static_cast<float>(copies.steps);
+    copies.grey = Grey(e.glare_reals[1] / count);
+    return copies;
+}
+
+// Whether "GLARE_SUM" saves pixels: the viewport is larger than it.
+bool SumSavesPixels(const D3DTexture::FRect& view) {
+    const D3DTexture& sum = *g_glare_sum;
+    return view.right - view.left > static_cast<float>(sum.texture_width) &&
+           view.bottom - view.top > static_cast<float>(sum.texture_height);
+}
+
+// Sampler 0 magnifies linearly while it lives, and as before after.
+class LinearMagnification {
+public:
+    LinearMagnification() {
+        if (gpu::Device* d = FieldDevice()) {
+            d->GetSamplerState(0, gpu::kSampMagFilter, &kept_);
+            d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFLinear);
+        }
+    }
+    ~LinearMagnification() {
+        if (gpu::Device* d = FieldDevice()) d->SetSamplerState(0, gpu::kSampMagFilter, kept_);
+    }
+    LinearMagnification(const LinearMagnification&) = delete;
+    LinearMagnification& operator=(const LinearMagnification&) = delete;
+
+private:
+    std::uint32_t kept_ = gpu::kTexFPoint;
+};
+
+// Draws the copies into "GLARE_SUM", which stands for the viewport rectangle
+// shrunk to its size: the first copy replaces what was there, the others
+// add to it. Each copy is "GLARE" magnified, linearly, so that it changes
+// no faster than one texel of "GLARE" across several pixels, for which
+// "GLARE_SUM" has two samples along each side. Each copy adds its grey
+// times "GLARE" rounded to a byte, as it would on the destination, and a
+// sum past white is held at white as the destination would hold it.
+void SumCopies(const GlareCopies& copies, const D3DTexture::FRect& view) {
+    FieldRenderState& state = field_render_state();
+    D3DTexture& sum = *g_glare_sum;
+    D3D_SetRenderTarget(&sum);
+    SetViewportOf(WholeOf(sum));
+    const float sx = static_cast<float>(sum.texture_width) / (view.right - view.left);
+    const float sy = static_cast<float>(sum.texture_height) / (view.bottom - view.top);
+    const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
+    bool first = true;
+    copies.ForEach([&](const D3DTexture::FRect& r) {
+        state.glare->DrawQuad({(r.left - view.left) * sx, (r.top - view.top) * sy,
+                               (r.right - view.left) * sx, (r.bottom - view.top) * sy},
+                              &whole, copies.grey, 0);
+        if (first) SetRs(gpu::kRsAlphaBlendEnable, 1);
+        first = false;
+    });
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
+}
+
+}  // namespace
+
+gpu::Ref<D3DTexture>& glare_sum_target() {
+    return g_glare_sum;
+}
+
+GlareSumSize GlareSumSizeFor(std::uint32_t glare_edge, std::uint32_t back_buffer_width,
+                             std::uint32_t back_buffer_height) {
+    // Two samples to a texel of "GLARE" along each side of the viewport,
+    // never more than the back buffer has pixels.
+    return {std::min(2 * glare_edge, back_buffer_width),
+            std::min(2 * glare_edge, back_buffer_height)};
+}
+
+void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu::Rect& rect) {
+    FieldRenderState& state = field_render_state();
+    D3DTexture& scene = *state.scene;
+    SetStageAddress(gpu::kTAddressClamp, gpu::kTAddressClamp);
+    SetRs(gpu::kRsAlphaTestEnable, 0);
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
+    SetRs(gpu::kRsFogEnable, 0);
+    SetRs(gpu::kRsLighting, 0);
+    SetRs(gpu::kRsSpecularEnable, 0);
+    SetRs(gpu::kRsZEnable, 0);
+    SetRs(gpu::kRsZWriteEnable, 0);
+    const D3DTexture::FRect view = FRectOf(rect);
+    const bool glaring =
+        state.glare && g_glare_sum && rect.right > rect.left && rect.bottom > rect.top;
+    const GlareCopies copies = glaring ? CopiesFor(e, view) : GlareCopies{};
+    const bool summed = copies.any() && SumSavesPixels(view);
+    if (copies.any()) {
+        D3D_SetRenderTarget(state.glare.Get());
+        SetViewportOf(WholeOf(*state.glare));
+        scene.DrawQuad(FRectOf(WholeOf(*state.glare)), &view, 0xFFFFFFFFu, 0);
+    }
+    // The copies and their sum are magnified linearly, however sampler 0 was
+    // set: a point-sampled copy would show the texels of "GLARE" as blocks,
+    // which only a sum at the viewport's size could keep.
+    if (summed) {
+        const LinearMagnification smooth;
+        SumCopies(copies, view);
+    }
+    D3D_SetRenderTarget(destination);
+    SetViewportOf(rect);
+    if (!state.glare) {
+        scene.DrawQuad(view, &view, 0xFFFFFFFFu, 0);
+    } else {
+        scene.DrawQuad(view, &view, 0xFFD9D9D9u, 0);
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
+        if (summed) {
+            const LinearMagnification smooth;
+            const D3DTexture::FRect whole = FRectOf(WholeOf(*g_glare_sum));
+            g_glare_sum->DrawQuad(view, &whole, 0xFFFFFFFFu, 0);
+        } else {
+            const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
+            copies.ForEach([&](const D3DTexture::FRect& r) {
+                state.glare->DrawQuad(r, &whole, copies.grey, 0);
+            });
+        }
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        // An opacity that rounds to 0 leaves the destination as it is.
+        const std::uint32_t overlay = ChannelByte(e.glare_reals[2]);
+        if (overlay != 0) scene.DrawQuad(view, &view, (overlay << 24) | 0x00FFFFFFu, 0);
+    }
+    SetStageAddress(gpu::kTAddressWrap, gpu::kTAddressWrap);
+}

@@ -1,0 +1,380 @@
+// The glare composite: on the recording device, which copies of "GLARE" are
+// drawn where, with which grey, and which draws are left out because they
+// would change nothing; on the OpenGL device, the picture the summed copies
+// leave against the one the copies drawn each over the viewport leave.
+#include "graphics/field/field_glare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/settings_values.h"
+#include "graphics/device/d3d_application.h"
+#include "graphics/device/d3d_texture.h"
+#include "graphics/field/field_environment.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_scene.h"
+#include "graphics/tests/field/field_fixture.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/resource.h"
+#include "vlib/path_table.h"
+
+namespace {
+
+const gpu::BaseTexture* TargetOf(const gpu::RecordedDraw& draw) {
+    const gpu::Surface* target = draw.state.render_targets[0];
+    return target != nullptr ? target->container() : nullptr;
+}
+
+const gpu::BaseTexture* TextureOf(const gpu::Ref<D3DTexture>& slot) {
+    return slot ? slot->texture.Get() : nullptr;
+}
+
+// The rectangle a quad's corners cover, the half-pixel shift taken back.
+D3DTexture::FRect Covered(const gpu::RecordedDraw& draw) {
+    D3DTexture::QuadVertex corner[4];
+    EXPECT_GE(draw.vertices.size(), sizeof corner);
+    if (draw.vertices.size() < sizeof corner) return {};
+    std::memcpy(corner, draw.vertices.data(), sizeof corner);
+    D3DTexture::FRect r{corner[0].x, corner[0].y, corner[0].x, corner[0].y};
+    for (const auto& v : corner) {
+        r.left = std::min(r.left, v.x);
+        r.top = std::min(r.top, v.y);
+        r.right = std::max(r.right, v.x);
+        r.bottom = std::max(r.bottom, v.y);
+    }
+    return {r.left + 0.5f, r.top + 0.5f, r.right + 0.5f, r.bottom + 0.5f};
+}
+
+gpu::Color ColourOf(const gpu::RecordedDraw& draw) {
+    D3DTexture::QuadVertex corner;
+    if (draw.vertices.size() < sizeof corner) return 0;
+    std::memcpy(&corner, draw.vertices.data(), sizeof corner);
+    return corner.colour;
+}
+
+class GlareCompositeTest : public graphics_testing::FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        D3D_SetView({0, 5, -10}, {0, 0, 0}, {0, 1, 0});
+    }
+
+    // One frame of an empty field with the glare the "@glare" line gives,
+    // a 1280 x 720 back buffer, `rect` as the viewport and sampler 0
+    // magnifying with `magnification`.
+    void Render(const std::string& glare, const gpu::Rect& rect, std::uint32_t magnification) {
+        AddFile("mesh\\map\\glare_env.txt", {glare.begin(), glare.end()});
+        environment_.Reset();
+        ASSERT_TRUE(LoadFieldEnvironment(&environment_, "mesh\\map\\glare_env.txt"));
+        d3d_app->present_parameters.back_buffer_width = 1280;
+        d3d_app->present_parameters.back_buffer_height = 720;
+        field_render_state().options = 0x08000000 | kFieldMapBaseOptions;
+        gpu::Device* d = d3d_app->device;
+        d->SetSamplerState(0, gpu::kSampMagFilter, magnification);
+        d->BeginScene();
+        backend_->ClearRecords();
+        RenderFieldScene(nullptr, &environment_, &rect, map_);
+        d->EndScene();
+    }
+
+    SFieldEnvironment environment_;
+};
+
+// The "@glare" values are intensity, scene overlay opacity and spread (1st
+// to 3rd), then the direction and step counts; each copy's grey is the
+// intensity over the number of copies.
+TEST_F(GlareCompositeTest, TheCopiesAreSummedSmallAndAddedOnce) {
+    struct Case {
+        const char* glare;
+        std::uint32_t grey;
+        std::uint32_t overlay;  // alpha of the scene drawn over it; 0 = none
+    };
+    for (const Case c :
+         {Case{"@glare 1.0 0.0 0.1 2 1", 0x80, 0}, Case{"@glare 0.5 0.25 0.1 2 1", 0x40, 0x40}}) {
+        SCOPED_TRACE(c.glare);
+        Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFPoint);
+        const FieldRenderState& state = field_render_state();
+        ASSERT_TRUE(glare_sum_target());
+        const gpu::BaseTexture* sum = TextureOf(glare_sum_target());
+        // "SCENE" into "GLARE", the two copies into the sum, "SCENE" dimmed
+        // onto the back buffer, the sum added, then the overlay.
+        const auto& draws = backend_->draws();
+        ASSERT_EQ(draws.size(), c.overlay != 0 ? 6u : 5u);
+        EXPECT_EQ(TargetOf(draws[0]), TextureOf(state.glare));
+        EXPECT_EQ(draws[0].state.textures[0], TextureOf(state.scene));
+        const auto w = static_cast<float>(glare_sum_target()->texture_width);
+        const auto h = static_cast<float>(glare_sum_target()->texture_height);
+        // The sum stands for the viewport. The first direction is a quarter
+        // turn (half of a half turn): the copy stretches down by a tenth of
+        // the 720 rows only; the second, three quarters, stretches up.
+        const D3DTexture::FRect down = Covered(draws[1]), up = Covered(draws[2]);
+        EXPECT_NEAR(down.left / w, 0.0f, 0.002f);
+        EXPECT_NEAR(down.right / w, 1.0f, 0.002f);
+        EXPECT_NEAR(down.top / h, 0.0f, 0.002f);
+        EXPECT_NEAR(down.bottom / h, 1.1f, 0.002f);
+        EXPECT_NEAR(up.top / h, -0.1f, 0.002f);
+        EXPECT_NEAR(up.bottom / h, 1.0f, 0.002f);
+        for (int i : {1, 2}) {
+            EXPECT_EQ(TargetOf(draws[i]), sum);
+            EXPECT_EQ(draws[i].state.textures[0], TextureOf(state.glare));
+            EXPECT_EQ(ColourOf(draws[i]), 0xFF000000u | c.grey << 16 | c.grey << 8 | c.grey);
+        }
+        // The copies and the sum are magnified linearly, whatever the
+        // sampler said; it says so again after them.
+        for (int i : {1, 2, 4})
+            EXPECT_EQ(draws[i].state.sampler[0][gpu::kSampMagFilter], gpu::kTexFLinear) << i;
+        EXPECT_EQ(draws[3].state.sampler[0][gpu::kSampMagFilter], gpu::kTexFPoint);
+        std::uint32_t magnification = 0;
+        d3d_app->device->GetSamplerState(0, gpu::kSampMagFilter, &magnification);
+        EXPECT_EQ(magnification, gpu::kTexFPoint);
+        // The first copy replaces what the sum held, the second adds to it.
+        EXPECT_EQ(draws[1].state.render[gpu::kRsAlphaBlendEnable], 0u);
+        EXPECT_EQ(draws[2].state.render[gpu::kRsAlphaBlendEnable], 1u);
+        EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+
+        EXPECT_EQ(TargetOf(draws[3]), nullptr);
+        EXPECT_EQ(ColourOf(draws[3]), 0xFFD9D9D9u);
+        EXPECT_EQ(TargetOf(draws[4]), nullptr);
+        EXPECT_EQ(draws[4].state.textures[0], sum);
+        EXPECT_EQ(ColourOf(draws[4]), 0xFFFFFFFFu);
+        EXPECT_EQ(draws[4].state.render[gpu::kRsSrcBlend], gpu::kBlendOne);
+        EXPECT_EQ(draws[4].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+        const D3DTexture::FRect added = Covered(draws[4]);
+        EXPECT_EQ(added.right - added.left, 1280.0f);
+        EXPECT_EQ(added.bottom - added.top, 720.0f);
+        if (c.overlay != 0) {
+            EXPECT_EQ(ColourOf(draws[5]), c.overlay << 24 | 0x00FFFFFFu);
+        }
+    }
+}
+
+// A viewport no larger than the copies' sum gets the copies one by one,
+// over the viewport, as a sum would save nothing.
+TEST_F(GlareCompositeTest, ASmallViewportGetsTheCopiesOneByOne) {
+    const gpu::Rect rect{0, 0, 200, 100};
+    Render("@glare 1.0 0.0 0.1 2 1", rect, gpu::kTexFPoint);
+    const gpu::BaseTexture* sum = TextureOf(glare_sum_target());
+    const auto& draws = backend_->draws();
+    ASSERT_EQ(draws.size(), 4u);
+    for (const auto& draw : draws) EXPECT_NE(TargetOf(draw), sum);
+    EXPECT_EQ(ColourOf(draws[1]), 0xFFD9D9D9u);
+    // The stretch is a share of the back buffer, whatever the viewport.
+    const D3DTexture::FRect down = Covered(draws[2]);
+    EXPECT_NEAR(down.bottom, 100 + 72, 0.01f);
+    EXPECT_NEAR(down.right, 200, 0.01f);
+    for (int i : {2, 3}) {
+        EXPECT_EQ(TargetOf(draws[i]), nullptr);
+        EXPECT_EQ(draws[i].state.textures[0], TextureOf(field_render_state().glare));
+        EXPECT_EQ(ColourOf(draws[i]), 0xFF808080u);
+        EXPECT_EQ(draws[i].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+    }
+}
+
+// A copy whose grey rounds to 0 adds nothing, and an overlay whose opacity
+// rounds to 0 leaves the destination as it is: neither is drawn, nor is
+// "GLARE" filled for no copy. The dimmed scene always is.
+TEST_F(GlareCompositeTest, DrawsThatWouldChangeNothingAreLeftOut) {
+    struct Case {
+        const char* glare;
+        std::size_t draws;
+        bool copies;
+    };
+    for (const Case c : {
+             Case{"@glare 0.001 0.5 0.1 4 2", 2, false},  // the scene, the overlay
+             Case{"@glare 0.5 0.001 0.1 4 2", 11, true},  // GLARE, 8 copies, scene, sum
+             Case{"@glare 0.5 0.2 0.1 1 3", 7, true},     // GLARE, 3 copies, scene, sum, overlay
+             // Ten billion copies, whose count overflows 32 bits: each too
+             // faint to be seen.
+             Case{"@glare 0.5 0.2 0.1 99999 99999", 2, false},
+         }) {
+        SCOPED_TRACE(c.glare);
+        Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFLinear);
+        const auto& draws = backend_->draws();
+        ASSERT_EQ(draws.size(), c.draws);
+        const bool glare_filled = TargetOf(draws[0]) == TextureOf(field_render_state().glare);
+        EXPECT_EQ(glare_filled, c.copies);
+        const bool overlay = (ColourOf(draws.back()) >> 24) != 0xFF;
+        EXPECT_EQ(overlay, c.draws != 11);
+    }
+}
+
+// The OpenGL device with a 320 x 180 back buffer: "GLARE" is 32 texels
+// square and its copies' sum 64 x 64.
+class GlarePixelTest : public graphics_testing::FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        CPathTable::Init(L"");
+        settings_values().GlareEnable = 1;
+        settings_values().FieldReduce = 0;
+        reset_d3d_application_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(kWidth, kHeight, &why)) GTEST_SKIP() << why;
+        gpu::Device* d = d3d_app->device;
+        d->SetRenderState(gpu::kRsLighting, 0);
+        d->SetRenderState(gpu::kRsFogEnable, 0);
+        d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFPoint);
+        d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexFPoint);
+    }
+
+    // The background picture, stretched over the screen, is all the field
+    // shows.
+    void Show(const std::vector<std::uint32_t>& picture, std::uint32_t width,
+              std::uint32_t height) {
+        const std::string name = "picture" + std::to_string(width) + ".png";
+        AddFile("mesh\\map\\" + name, Png(picture, width, height));
+        environment_.background_image = name;
+        environment_.background_colour = 0xFFFFFFFFu;
+        field_render_state().options = kFieldMapBaseOptions;
+    }
+
+    static std::vector<std::uint32_t> BackBuffer() {
+        gpu::Surface* surface = d3d_app->device->back_buffer();
+        gpu::LockedRect locked;
+        std::vector<std::uint32_t> pixels(kWidth * kHeight);
+        EXPECT_EQ(surface->LockRect(&locked, nullptr, gpu::kLockReadOnly), gpu::kOk);
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            std::memcpy(&pixels[y * kWidth],
+                        static_cast<const std::uint8_t*>(locked.bits) + y * locked.pitch,
+                        kWidth * 4);
+        surface->UnlockRect();
+        return pixels;
+    }
+
+    // The composite as its steps read, each copy of "GLARE" added over the
+    // whole back buffer, from the "SCENE" the frame left; the copies
+    // magnified linearly.
+    void DrawCopiesOneByOne() {
+        const FieldRenderState& state = field_render_state();
+        ASSERT_TRUE(state.scene && state.glare);
+        gpu::Device* d = d3d_app->device;
+        d->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+        d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+        d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendZero);
+        d->SetSamplerState(0, gpu::kSampAddressU, gpu::kTAddressClamp);
+        d->SetSamplerState(0, gpu::kSampAddressV, gpu::kTAddressClamp);
+        const D3DTexture::FRect screen{0, 0, float(kWidth), float(kHeight)};
+        const D3DTexture::FRect glare{0, 0, float(state.glare->texture_width),
+                                      float(state.glare->texture_height)};
+        D3D_SetRenderTarget(state.glare.Get());
+        gpu::Viewport small{0, 0, state.glare->texture_width, state.glare->texture_height, 0, 1};
+        D3D_SetViewport(&small);
+        state.scene->DrawQuad(glare, &screen, 0xFFFFFFFFu, 0);
+        D3D_SetRenderTarget(nullptr);
+        gpu::Viewport whole{0, 0, kWidth, kHeight, 0, 1};
+        D3D_SetViewport(&whole);
+        d->BeginScene();
+        state.scene->DrawQuad(screen, &screen, 0xFFD9D9D9u, 0);
+        d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+        d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
+        d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFLinear);
+        const std::int32_t directions = environment_.glare_integers[0];
+        const std::int32_t steps = environment_.glare_integers[1];
+        const float spread = environment_.glare_reals[0];
+        const std::uint32_t g =
+            ChannelByte(environment_.glare_reals[1] / static_cast<float>(directions * steps));
+        for (std::int32_t k = 0; k < directions; ++k) {
+            const float theta =
+                (static_cast<float>(k) + 0.5f) * 6.2831855f / static_cast<float>(directions);
+            for (std::int32_t i = 1; i <= steps; ++i) {
+                const float f = static_cast<float>(i) / static_cast<float>(steps);
+                const float dx = float(kWidth) * spread * f * std::cos(theta);
+                const float dy = float(kHeight) * spread * f * std::sin(theta);
+                D3DTexture::FRect r = screen;
+                (dx < 0 ? r.left : r.right) += dx;
+                (dy < 0 ? r.top : r.bottom) += dy;
+                state.glare->DrawQuad(r, &glare, 0xFF000000u | g << 16 | g << 8 | g, 0);
+            }
+        }
+        d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFPoint);
+        d->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        d->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+        const std::uint32_t overlay = ChannelByte(environment_.glare_reals[2]);
+        state.scene->DrawQuad(screen, &screen, overlay << 24 | 0x00FFFFFFu, 0);
+        d->EndScene();
+    }
+
+    static constexpr std::uint32_t kWidth = 320, kHeight = 180;
+    SFieldEnvironment environment_;
+};
+
+// Each channel of the two pictures: the largest difference and the mean.
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+Difference Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    Difference d;
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int delta = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                       static_cast<int>((b[i] >> shift) & 0xFF));
+            d.largest = std::max(d.largest, delta);
+            total += static_cast<std::uint64_t>(delta);
+        }
+    d.mean = static_cast<double>(total) / static_cast<double>(a.size() * 3);
+    return d;
+}
+
+TEST_F(GlarePixelTest, TheSummedCopiesShowWhatCopiesAddedOneByOneShow) {
+    // A picture of five-pixel cells of unrelated colours, whose reduction
+    // into "GLARE" jumps from texel to texel; and a smooth ramp, where a sum
+    // placed or scaled wrongly would show.
+    std::vector<std::uint32_t> cells(64 * 36);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t& c : cells) {
+        seed = seed * 1103515245u + 12345u;
+        c = 0xFF000000u | (seed >> 8 & 0xFFFFFFu);
+    }
+    std::vector<std::uint32_t> ramp(256);
+    for (std::uint32_t x = 0; x < 256; ++x) ramp[x] = 0xFF000000u | x << 16 | (255 - x) << 8 | x;
+    struct Case {
+        const char* name;
+        const std::vector<std::uint32_t>* picture;
+        std::uint32_t width, height;
+        float intensity, overlay, spread;
+        int largest;  // difference allowed anywhere, of 255
+        double mean;
+    };
+    // The sum departs from the copies between its samples, most where
+    // "GLARE" jumps from texel to texel: a copy's picture there bends by up
+    // to its grey at each texel, which a sample every half texel follows to
+    // within a quarter of that; the copies' own rounding to a byte differs
+    // as well.
+    for (const Case c : {
+             // The sample field's glare: a grey of 2 to each of 8 copies.
+             Case{"cells, faint", &cells, 64, 36, 0.05f, 0.4f, 0.2f, 4, 0.5},
+             // A grey of 32 to each, over a picture that changes smoothly.
+             Case{"ramp, strong", &ramp, 256, 1, 1.0f, 0.2f, 0.1f, 6, 0.5},
+         }) {
+        SCOPED_TRACE(c.name);
+        Show(*c.picture, c.width, c.height);
+        environment_.glare_integers[0] = 4;
+        environment_.glare_integers[1] = 2;
+        environment_.glare_reals[0] = c.spread;
+        environment_.glare_reals[1] = c.intensity;
+        environment_.glare_reals[2] = c.overlay;
+        gpu::Device* d = d3d_app->device;
+        d->BeginScene();
+        RenderFieldScene(nullptr, &environment_, nullptr, map_);
+        d->EndScene();
+        ASSERT_TRUE(glare_sum_target());
+        ASSERT_EQ(glare_sum_target()->texture_width, 64u);
+        const std::vector<std::uint32_t> summed = BackBuffer();
+        DrawCopiesOneByOne();
+        const Difference difference = Compare(summed, BackBuffer());
+        EXPECT_LE(difference.largest, c.largest);
+        EXPECT_LE(difference.mean, c.mean);
+        field_render_state().background.Reset();
+    }
+}
+
+}  // namespace
