@@ -1531,17 +1531,18 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
                 ahead = companion;
             }
         }
-        // The floor's contents: two to four cave rats, the level's fixed pit
-        // and one or two drawn traps (pits or sleep traps), and the items of
-        // the floor's lottery.
+        // The floor's contents: two to four cave rats, one of each trap the
+        // level's trap lottery holds (the pit and the sleep trap) and one or
+        // two drawn from it, and the items of the floor's lottery.
         EXPECT_TRUE(Logged("dungeon: enemies true, traps true, items true")) << LogText();
         {
-            std::size_t rats = 0, pits = 0, traps = 0, items = 0;
+            std::size_t rats = 0, pits = 0, sleep_traps = 0, traps = 0, items = 0;
             for (const auto& [id, object] : system->units)
                 rats += object->base_record().id() == 0x01000104;
             for (const auto& [cell, object] : system->lowers) {
                 const std::int32_t kind = object->base_record().id();
                 pits += kind == 0x01000003;
+                sleep_traps += kind == 0x01000193;
                 traps += kind == 0x01000003 || kind == 0x01000193;
                 items +=
                     dynamic_cast<const vessik::battle::unit::litem_t*>(object.get()) != nullptr;
@@ -1550,8 +1551,9 @@ TEST_F(ProgramFramesTest, TheTitlesDungeonButtonShowsTheFirstFloorOfTheCave) {
             EXPECT_LE(rats, 4u);
             EXPECT_TRUE(Logged("dungeon: enemy count " + std::to_string(rats))) << LogText();
             EXPECT_GE(pits, 1u);
-            EXPECT_GE(traps, 2u);
-            EXPECT_LE(traps, 3u);
+            EXPECT_GE(sleep_traps, 1u);
+            EXPECT_GE(traps, 3u);
+            EXPECT_LE(traps, 4u);
             EXPECT_GE(items, 1u);
         }
         // The reward: the charm every reward draws, and the camera on the hero.
