@@ -117,6 +117,29 @@ TEST_F(CampEndToEndTest, SavingInTheCampOpensTheSaveMenuFromTheScript) {
     });
 }
 
+// A save made in the camp proper that the title's "camp" opened is a save
+// point of the title's script: its load opens the camp's choice again.
+TEST_F(CampEndToEndTest, ASaveInTheTitlesCampLoadsBackIntoTheCamp) {
+    constexpr int kSlot = 7;
+    RunProgram([&] {
+        double at = 20.0;
+        OpenCampFromTitle(at);
+        ASSERT_TRUE(vessik::camp::camp_body_running()) << LogText();
+        Press(at, 0x50, 0x28);
+        Press(at, 0x50, 0x28);
+        Press(at, 0x1C, 0x0D);
+        ASSERT_TRUE(RunUntil(at, [this] { return Logged("camp: save menu true"); })) << LogText();
+        ASSERT_EQ(SaveGameData(kSaveCommandBase + kSlot, true), kSaveLoadDone) << LogText();
+        EXPECT_FALSE(Logged("save nest")) << LogText();
+
+        ASSERT_EQ(LoadGameData(kLoadCommandBase + kSlot), kSaveLoadDone) << LogText();
+        ASSERT_TRUE(RunUntil(at, [this] { return Logged("camp: resumed"); })) << LogText();
+        EXPECT_TRUE(RunUntil(at, [] { return choice_state().active; }))
+            << "the camp asks which facility opens\n"
+            << LogText();
+    });
+}
+
 // The village shop: the wares list sells a herb for the party's money and the
 // buying list takes one of its swords; the shop leaves "Result" 3 (bought
 // and sold) to the script.

@@ -157,8 +157,8 @@ TEST_F(SamplePlayScriptTest, TheFirstFightByKeysEndsOnTheTitle) {
 }
 
 // The title's "camp", the village shop by its digit, its wares and the
-// first one asked for, the shop left by Escape, back on the title; the
-// camp's saved file equals the stored one.
+// first one asked for, the shop left by Escape, the camp's choice again and
+// its way back to the title; the camp's saved file equals the stored one.
 TEST_F(SamplePlayScriptTest, TheShopVisitByMouseAndKeysEndsOnTheTitle) {
     Play("app/main/tests/plays/shop_visit.play");
 }
@@ -173,8 +173,8 @@ TEST_F(SamplePlayScriptTest, ThePadMovesTheTitlesCursorAndOpensTheLoadMenu) {
 // level, the stairs down twice, the cave lord felled on the last floor, the
 // ending and the staff roll, the title's camp with a purchase at the shop,
 // a save into the first slot from the camp's save row, the title, the load
-// menu with that slot (its load declined), the title; the saved slot equals
-// the stored one.
+// menu with that slot, whose load opens the camp again, and the camp's way
+// back to the title; the saved slot equals the stored one.
 TEST_F(SamplePlayScriptTest, TheWholeSamplePlayedThroughEndsOnTheTitle) {
     Play("app/main/tests/plays/whole_sample.play");
 }

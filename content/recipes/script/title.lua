@@ -2,7 +2,7 @@
 -- and runs it; once the title has ended the sample scene plays, or the
 -- sample cave at "dungeon" (its deeper floors at "floor"), whose lord's fall
 -- plays the ending scene of "trial" and whose other ways out lead to the
--- camp. "pick" is the label of the title's buttons,
+-- camp, or the camp itself. "pick" is the label of the title's buttons,
 -- whose result the title set in "Result": 1 start, 2 load, 3 gallery (the
 -- part menu of the ending), 4 dungeon, 5 effect test, 6 camp; "_mecall"
 -- answers a pick in that menu.
@@ -232,17 +232,21 @@ local function leave_floor()
     print("dungeon: the party fell and recovers")
   end
   print("dungeon: out of the cave")
-  camp_from_cave = true
   return "j", "", "camp"
 end
 
 title_steps = {
   top = {
     build,
-    -- The title has ended: "start", "dungeon" or "effect test" was picked.
-    -- The fireflies belong to the title and go with it.
+    -- The title has ended: "start", "dungeon", "effect test" or "camp" was
+    -- picked. The fireflies belong to the title and go with it.
     function()
       _SceneRelease()
+      if camp_picked then
+        camp_picked = false
+        stock_camp()
+        return "j", "", "camp"
+      end
       if dungeon_picked then
         dungeon_picked = false
         return "j", "", "dungeon"
@@ -343,23 +347,24 @@ title_steps = {
         efftest_picked = true
         ExitTitle()
       elseif result == 6 then
-        stock_camp()
-        camp_from_cave = false
-        return "j", "", "camp"
+        -- The camp runs at the script's top, not inside this call, so that
+        -- its save point can be set and a camp save loads back into it.
+        camp_picked = true
+        ExitTitle()
       end
       return back_to_title()
     end,
   },
-  -- The camp over the title (stocked the first time the title's "camp"
-  -- opens it) or after the cave was left. A choice asks which facility
+  -- The camp after the title's "camp" (stocked the first time it opens) or
+  -- after the cave was left, the title ended. A choice asks which facility
   -- opens: the camp proper, the village shop (shop 1 with storage
   -- expansions up to the third), the exchange (exchange 1), the storage,
   -- the delivery counter, the barn with its background "bg01" (the fox
   -- spirit joins the party there the first time, and the party's youkon
   -- pool starts at 100) or the refinery, the keys 1 to 7 picking them;
-  -- "もどる" (8) returns to the title (built again after the cave). The
-  -- camp keeps this label advancing beneath it, so it waits here for the
-  -- camp's "Result" (-1 until the camp has ended). After the camp proper a "Result" of 1 opens the save menu
+  -- "もどる" (8) builds the title again. The camp keeps this label advancing
+  -- beneath it, so it waits here for the camp's "Result" (-1 until the camp
+  -- has ended). After the camp proper a "Result" of 1 opens the save menu
   -- and 2 the load menu; then the choice asks again. Saving is offered in
   -- the camp proper (system flag 1).
   camp = {
@@ -401,12 +406,8 @@ title_steps = {
         end
       elseif choice == 6 then
         opened = _DAT_Camp(3)
-      elseif camp_from_cave then
-        -- Back from the cave, the title is built again.
-        camp_from_cave = false
-        return "j", "", "top"
       else
-        return back_to_title()
+        return "j", "", "top"
       end
       print("camp: opened " .. tostring(opened))
     end,
@@ -418,10 +419,7 @@ title_steps = {
       end
       print("camp: result " .. result)
       if camp_choice == 0 and result == 1 then
-        -- The save point: a camp save resumes at "camp_saved". Only the
-        -- camp left from the cave runs at the script's top; the title's
-        -- camp runs in the title's call, where no save point can be set,
-        -- and its slot names no script (a load refuses it).
+        -- The save point: a camp save resumes at "camp_saved".
         _save("キャンプ", "camp_saved", false)
         print("camp: save menu " .. tostring(_SaveMenu(false)))
       elseif camp_choice == 0 and result == 2 then
@@ -430,12 +428,10 @@ title_steps = {
       title_step.camp = 1
     end,
   },
-  -- A loaded camp save: the camp opens again with no title beneath it, so
-  -- its "もどる" builds the title.
+  -- A loaded camp save: the camp opens again.
   camp_saved = {
     function()
       print("camp: resumed")
-      camp_from_cave = true
       return "j", "", "camp"
     end,
   },
