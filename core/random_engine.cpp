@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "core/random_seed.h"
 
@@ -39,13 +40,28 @@ std::uint32_t seed_sequence_next(seed_sequence_t& state) {
     return state.s0;
 }
 
-xorshift128_t& global_random_state() {
-    static xorshift128_t state = SeededEngine();
+namespace {
+
+std::optional<xorshift128_t>& global_state_slot() {
+    static std::optional<xorshift128_t> state;
     return state;
 }
 
+}  // namespace
+
+xorshift128_t& global_random_state() {
+    std::optional<xorshift128_t>& state = global_state_slot();
+    if (!state) state = SeededEngine();
+    return *state;
+}
+
 void reset_global_random_state_for_testing() {
-    global_random_state() = SeededEngine();
+    const xorshift128_t first = SeededEngine();
+    global_random_state() = first;
+}
+
+void forget_global_random_state_for_testing() {
+    global_state_slot().reset();
 }
 
 std::uint32_t random_u32() {

@@ -117,8 +117,11 @@ inline xorshift128_t& global_xorshift128() {
     return global_random_state();
 }
 // Draws its first state from the seeding source again (tests, after they
-// replaced the source).
+// replaced the source). Four words; when the engine was not made yet, its
+// making draws four more after them, which it then drops.
 void reset_global_random_state_for_testing();
+// Unmakes the engine: its next use seeds it, as in a new process (tests).
+void forget_global_random_state_for_testing();
 
 // One step of the global engine.
 std::uint32_t random_u32();

@@ -617,25 +617,35 @@ const char* _DAT_GetEquipName(std::int32_t owner, std::int32_t kind, bool style,
     return "";
 }
 
+namespace {
+
+equipment_engines_t first_auto_roll_engines() {
+    constexpr std::uint64_t kStandard = 0x0139408DCBBF7A44u;
+    const auto standard = [] {
+        Xorshift::xorshift_t<64> engine;
+        engine.low = static_cast<std::uint32_t>(kStandard);
+        engine.high = static_cast<std::uint32_t>(kStandard >> 32);
+        return engine;
+    };
+    Xorshift::xorshift_t<64> seeder = standard();
+    equipment_engines_t holder;
+    for (Xorshift::xorshift_t<64>* engine :
+         {&holder.append, &holder.mark, &holder.seal, &holder.identify}) {
+        *engine = standard();
+        engine->low = seeder.next();
+    }
+    return holder;
+}
+
+}  // namespace
+
 equipment_engines_t& auto_roll_engines() {
-    static equipment_engines_t engines = [] {
-        constexpr std::uint64_t kStandard = 0x0139408DCBBF7A44u;
-        const auto standard = [] {
-            Xorshift::xorshift_t<64> engine;
-            engine.low = static_cast<std::uint32_t>(kStandard);
-            engine.high = static_cast<std::uint32_t>(kStandard >> 32);
-            return engine;
-        };
-        Xorshift::xorshift_t<64> seeder = standard();
-        equipment_engines_t holder;
-        for (Xorshift::xorshift_t<64>* engine :
-             {&holder.append, &holder.mark, &holder.seal, &holder.identify}) {
-            *engine = standard();
-            engine->low = seeder.next();
-        }
-        return holder;
-    }();
+    static equipment_engines_t engines = first_auto_roll_engines();
     return engines;
+}
+
+void reset_auto_roll_engines_for_testing() {
+    auto_roll_engines() = first_auto_roll_engines();
 }
 
 bool DAT_SetSelectEquopmentAutoLF(std::int32_t floor_id) {

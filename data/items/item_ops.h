@@ -115,6 +115,8 @@ const char* _DAT_GetEquipName(std::int32_t owner, std::int32_t kind, bool style,
 // each starts at the standard 64-bit state with its low word from a private
 // seeder (appends, mark, seal, identification).
 equipment_engines_t& auto_roll_engines();
+// Puts the auto-roll engines back to their first states (tests).
+void reset_auto_roll_engines_for_testing();
 // Re-rolls the selected weapon or armour (master kind 7 or 8) for a floor
 // with a btFloor record; false otherwise, nothing changed.
 bool DAT_SetSelectEquopmentAutoLF(std::int32_t floor_id);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "core/random_engine.h"
 #include "core/random_seed.h"
@@ -46,13 +47,21 @@ bool same(const gpu::Vector3& a, const gpu::Vector3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The program-wide engine of the fixed-facing turns, seeded on first use.
+std::optional<Xorshift::xorshift_t<64>>& facing_engine() {
+    static std::optional<Xorshift::xorshift_t<64>> engine;
+    return engine;
+}
+
 // A fixed-facing actor's turn: 270 degrees plus a whole multiple of 10 from
-// -60 to +60, from one program-wide engine seeded on first use.
+// -60 to +60.
 float fixed_facing_offset() {
-    static Xorshift::xorshift_t<64> engine = [] {
+    std::optional<Xorshift::xorshift_t<64>>& seeded = facing_engine();
+    if (!seeded) {
         std::array<std::uint32_t, 4> words{};
-        return Xorshift::xorshift_t<64>::seed(seed_xorshift(words));
-    }();
+        seeded = Xorshift::xorshift_t<64>::seed(seed_xorshift(words));
+    }
+    Xorshift::xorshift_t<64>& engine = *seeded;
     constexpr std::uint32_t kSteps = 13;
     // Rejection keeps the 13 steps equally likely.
     constexpr std::uint32_t kLimit = 0xFFFFFFFFu - 0xFFFFFFFFu % kSteps;
@@ -71,6 +80,10 @@ gpu::Vector3 centring_for_size(std::int32_t size) {
 }
 
 }  // namespace
+
+void reset_fixed_facing_engine_for_testing() {
+    facing_engine().reset();
+}
 
 // Bobs the actor up and down: its centring offset rises to 1.1 - cos(t).
 class actor_t::floating_t final : public advancer::node_t {

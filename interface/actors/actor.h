@@ -71,6 +71,10 @@ loaded_figure_t load_figure(core::scene_3d_t* scene, const actorinf_t& record, b
 // The resource name of a sprite record's figure.
 std::string sprite_resource(const actorinf_t& record);
 
+// The engine of the fixed-facing actors' turns seeds itself again from the
+// seeding source at its next use (tests).
+void reset_fixed_facing_engine_for_testing();
+
 // Where an actor is made: the placement the implement works out.
 struct actor_args_t {
     core::scene_3d_t* scene = nullptr;

@@ -16,6 +16,7 @@
 
 #include "app/main/startup_wiring.h"
 #include "app/startup.h"
+#include "data/items/storage_settings.h"
 #include "data/rules/game_style.h"
 #include "data/save/data_store.h"
 #include "data/save/game_data_reset.h"
@@ -113,6 +114,10 @@ int RunSecondProcess(const fs::path& saved) {
 }
 
 TEST(DataSaveEndToEndTest, SavedStoreLoadsInASecondProcess) {
+    // Both processes fill the store with the storage settings of a new
+    // process, none asked yet: a program run earlier in this process leaves
+    // the ones its scripts gave, and the storage's size would differ.
+    reset_storage_settings_for_testing();
     app::WireProgram(std::chrono::steady_clock::now());
     FillStore();
     bytes_t image = {'S', 'A', 'V', 'E'};

@@ -24,6 +24,7 @@
 #include "app/frame_function.h"
 #include "app/frame_hooks.h"
 #include "app/main/startup_wiring.h"
+#include "app/main/tests/fixed_random_seeds.h"
 #include "app/main/tests/loop_body_steps.h"
 #include "app/main/tests/test_output_files.h"
 #include "app/main_window.h"
@@ -33,6 +34,7 @@
 #include "battle/system/system.h"
 #include "core/log.h"
 #include "core/registry_values.h"
+#include "data/save/data_store.h"
 #include "graphics/device/x_file_extend.h"
 #include "graphics/field/field_environment.h"
 #include "graphics/field/field_map.h"
@@ -72,6 +74,12 @@ protected:
     // content pack in `program_folder` as the executable's folder, the
     // window system's event feed and the program's wiring.
     static void PrepareRun(const std::filesystem::path& program_folder) {
+        // The game data and the random engines as a new process has them:
+        // nothing decoded, nothing seeded yet, so that a run draws from the
+        // seeding source as it does alone (an earlier run's game data reset
+        // seeded the drop rolls, and its engines were seeded or advanced).
+        vessik::data::clear_data_store_for_testing();
+        ForgetRandomEngines();
         reset_registry_values_for_testing();
         reset_settings_values_for_testing();
         setenv("SDL_VIDEODRIVER", "offscreen", /*overwrite=*/1);
