@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/tests/desktop_game_area.h"
 #include "app/main/tests/desktop_session.h"
 #include "core/registry_values.h"
 #include "platform/win/registry.h"
@@ -23,19 +24,6 @@ namespace {
 using namespace desktop_session;
 using solvenk::testing::GrabScreen;
 using solvenk::testing::ScreenPicture;
-
-// The game's pictures are laid out on a 1280 x 720 design screen, scaled to
-// the window's client area.
-constexpr int kDesignWidth = 1280;
-constexpr int kDesignHeight = 720;
-
-// A rectangle of the design screen.
-struct DesignRect {
-    int left, top, right, bottom;
-
-    int CentreX() const { return (left + right) / 2; }
-    int CentreY() const { return (top + bottom) / 2; }
-};
 
 // The sample title's "start" and "load" buttons, and the lines of a page's
 // text, below the speaker's name.
@@ -61,26 +49,12 @@ bool SavedInSlotFile(const std::string& name) {
     return false;
 }
 
-void SavePng(const ScreenPicture& picture, const std::string& name) {
-    std::vector<std::uint32_t> argb;
-    argb.reserve(picture.pixels.size());
-    for (std::uint32_t p : picture.pixels) argb.push_back(p | 0xFF000000u);
-    solvenk::testing::SaveTestPng(argb.data(), picture.width, picture.height, name);
-}
-
 // The number of pixels that differ between two grabs of one rectangle.
 std::size_t Differing(const ScreenPicture& a, const ScreenPicture& b) {
     if (a.pixels.size() != b.pixels.size()) return a.pixels.size() + b.pixels.size();
     std::size_t count = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
     return count;
-}
-
-// Brightness summed over a picture's channels.
-std::uint64_t Brightness(const ScreenPicture& picture) {
-    std::uint64_t sum = 0;
-    for (std::uint32_t p : picture.pixels) sum += (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
-    return sum;
 }
 
 // The pixels light in every channel: a page's text over the dark window.
@@ -117,58 +91,19 @@ protected:
         reset_registry_values_for_testing();
     }
 
-    // Finds the game's area on the screen: the window system's window that
-    // the game draws into, held inside its top level under the menu bar
-    // (until it is, it is a top level of its own, and not the area).
     bool FindGameArea() {
         const std::string game = StartGame(*program_);
-        if (game.empty()) return false;
-        return WaitUntil([&] {
-            Geometry largest;
-            for (unsigned long inside :
-                 solvenk::testing::ClassedWindowsInside(std::strtoul(game.c_str(), nullptr, 10))) {
-                const Geometry at = GeometryOf(std::to_string(inside));
-                if (at.width * at.height <= largest.width * largest.height) continue;
-                largest = at;
-                area_ = std::to_string(inside);
-            }
-            return largest.width >= kDesignWidth / 4 && largest.height >= kDesignHeight / 4;
-        });
+        return !game.empty() && area_.Find(game);
     }
-    // Where the area is now: the top level may still move after it shows.
-    Geometry Area() const { return GeometryOf(area_); }
-    std::string DescribeArea() const {
-        const Geometry at = Area();
-        return "the game at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
-               std::to_string(at.width) + "x" + std::to_string(at.height);
-    }
-
-    // The screen's rectangle of a rectangle of the design screen.
-    Geometry OnScreen(const DesignRect& rect) const {
-        const Geometry at = Area();
-        const auto x = [&](int design_x) { return at.x + design_x * at.width / kDesignWidth; };
-        const auto y = [&](int design_y) { return at.y + design_y * at.height / kDesignHeight; };
-        return {x(rect.left), y(rect.top), x(rect.right) - x(rect.left),
-                y(rect.bottom) - y(rect.top)};
-    }
-    ScreenPicture Grab(const DesignRect& rect) const {
-        const Geometry at = OnScreen(rect);
-        return GrabScreen(at.x, at.y, at.width, at.height);
-    }
-    ScreenPicture GrabGame() const { return Grab({0, 0, kDesignWidth, kDesignHeight}); }
+    ScreenPicture Grab(const DesignRect& rect) const { return area_.Grab(rect); }
+    ScreenPicture GrabGame() const { return area_.Grab(); }
 
     void Snap(const std::string& step) {
         SavePng(GrabGame(), std::string(GetParam() ? "managed_" : "bare_") + step + ".png");
     }
 
-    void PointerToDesign(int x, int y) {
-        const Geometry at = OnScreen({x, y, x, y});
-        PointerTo(at.x, at.y);
-    }
-    void ClickDesign(int x, int y, int button = 1) {
-        const Geometry at = OnScreen({x, y, x, y});
-        ClickAt(at.x, at.y, button);
-    }
+    void PointerToDesign(int x, int y) { area_.PointerTo(x, y); }
+    void ClickDesign(int x, int y, int button = 1) { area_.Click(x, y, button); }
 
     // Waits until the rectangle's pixels stay the same over a few grabs
     // (a fade or a slide has come to its end) and `also` holds for them.
@@ -211,13 +146,13 @@ protected:
 
     std::optional<solvenk::testing::WindowManager> manager_;
     std::optional<Program> program_;
-    std::string area_;  // the window of the game's area
+    GameArea area_;
 };
 
 TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToASave) {
     ASSERT_TRUE(FindGameArea()) << "the game did not start\n" << LogText() << DescribeWindows();
     ASSERT_TRUE(WaitUntil([] { return Logged("title: seen opening"); })) << LogText();
-    SCOPED_TRACE(DescribeArea());
+    SCOPED_TRACE(area_.Describe());
     {
         SCOPED_TRACE("the start button glows under the pointer");
         // Against the load button below it, which stays as it is.

@@ -251,12 +251,18 @@ inline bool StartFromLauncher() {
     const std::string launcher = WaitForWindow("^solvenk$");
     if (launcher.empty()) return false;
     // The game's own top level takes the same name once it shows: only the
-    // launcher's window going away counts.
-    return WaitUntil([&] {
-        const Geometry at = GeometryOf(launcher);
-        if (at.width > 0) ClickAt(at.x + kLauncherStartX, at.y + kLauncherStartY);
+    // launcher's window going away counts. The click is made only while the
+    // launcher shows: one made after it went would reach the title, which
+    // shows where the launcher was, and pick the button under the pointer.
+    const auto gone = [&] {
         const std::vector<std::string> named = Windows("^solvenk$");
         return std::find(named.begin(), named.end(), launcher) == named.end();
+    };
+    return WaitUntil([&] {
+        if (gone()) return true;
+        const Geometry at = GeometryOf(launcher);
+        if (at.width > 0) ClickAt(at.x + kLauncherStartX, at.y + kLauncherStartY);
+        return gone();
     });
 }
 

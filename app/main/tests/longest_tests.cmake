@@ -16,3 +16,10 @@ set_tests_properties(SamplePartyGrowthTest.TheBlastFromTheSkillRowBurstsOnTheRat
 # The whole sample's play runs in the optimised build only: its seconds there.
 set_tests_properties(SamplePlayScriptTest.TheWholeSamplePlayedThroughEndsOnTheTitle
                      PROPERTIES COST 240)
+# The desktop play of the first fight and two purchases, with and without a
+# window manager: the program started and driven through the X server.
+foreach(manager IN ITEMS Bare Managed)
+  set_tests_properties(
+    WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${manager}
+    PROPERTIES COST 400)
+endforeach()
