@@ -10,6 +10,7 @@
 #include "audio_input/voice_table.h"
 #include "battle/acts/act_random.h"
 #include "battle/acts/action_objects.h"
+#include "battle/units/unit_object.h"
 #include "core/random_engine.h"
 #include "core/random_seed.h"
 #include "data/items/item_ops.h"
@@ -37,6 +38,7 @@ inline void ForgetRandomEngines() {
     vessik::Interface::reset_fixed_facing_engine_for_testing();
     // A zero state stands for "not seeded yet".
     sound::seed_voice_random(0);
+    vessik::battle::unit::set_reseed_counter_for_testing(0);
 }
 
 class FixedRandomSeeds {

@@ -1,15 +1,19 @@
 // The clocks a play fixes beside the frame clock, so that it reaches the same
 // cells and screens on any machine, fast or slow: the battle driver's clock,
-// which its latches and pauses read, and the staff roll's music clock, which
-// the sound device would run on its own time. Both follow the play's frame
-// time set with `Set`; the music clock counts the play's milliseconds from
-// the start of the roll (its music starts with it). The real clocks come
-// back when the object goes.
+// which its latches and pauses read, the staff roll's music clock, which the
+// sound device would run on its own time, and the millisecond tick counter,
+// which a boss's engines take their reseeding steps from. All follow the
+// play's frame time set with `Set`; the music clock counts the play's
+// milliseconds from the start of the roll (its music starts with it). The
+// performance counter, which the message queue's timers run on, stays the
+// host's. The real clocks come back when the object goes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "battle/driver/driver_clock.h"
+#include "platform/win/clock.h"
 #include "scenario/title/staff_roll.h"
 
 namespace solvenk::testing {
@@ -25,8 +29,10 @@ public:
             }
             return static_cast<std::uint32_t>((now_ - roll_start_) * 1000.0 + 0.5);
         });
+        win::SetClockSourceForTesting(&ticks_);
     }
     ~PlayClocks() {
+        win::SetClockSourceForTesting(nullptr);
         vessik::battle::set_driver_clock_for_testing(nullptr);
         set_staff_music_clock_for_testing(nullptr);
         roll_process_ = nullptr;
@@ -38,6 +44,24 @@ public:
     static void Set(double now) { now_ = now; }
 
 private:
+    // The tick counter at the play's time; the performance counter the
+    // host's monotonic clock.
+    class PlayTicks final : public win::ClockSource {
+    public:
+        bool QueryFrequency(std::int64_t* frequency) override {
+            *frequency = 1'000'000'000;
+            return true;
+        }
+        bool QueryCounter(std::int64_t* count) override {
+            *count = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+            return true;
+        }
+        win::Dword Ticks() override { return static_cast<win::Dword>(now_ * 1000.0 + 0.5); }
+    };
+
+    PlayTicks ticks_;
     static inline double now_ = 0;
     // The staff roll being played and the play's time at its start.
     static inline const void* roll_process_ = nullptr;
