@@ -20,6 +20,7 @@
 
 #include "app/main/tests/battle_dump_view.h"
 #include "app/main/tests/desktop_game_area.h"
+#include "app/main/tests/desktop_program_fixture.h"
 #include "app/main/tests/desktop_session.h"
 #include "core/registry_values.h"
 #include "platform/win/registry.h"
@@ -58,30 +59,12 @@ constexpr DesignRect kMostQuantity{814, 236, 892, 258};
 constexpr const char* kStepKeys[8] = {"Up",   "Up Right",  "Right", "Down Right",
                                       "Down", "Down Left", "Left",  "Up Left"};
 
-class DesktopFightAndShopTest : public ::testing::TestWithParam<bool> {
+class DesktopFightAndShopTest : public DesktopProgramTest {
 protected:
-    void SetUp() override {
-        if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
-        if (GetParam()) {
-            if (!solvenk::testing::WindowManagerInstalled())
-                GTEST_SKIP() << "needs openbox for the run with a window manager";
-            manager_.emplace();
-            ASSERT_TRUE(manager_->running()) << "the window manager did not start";
-        }
+    void WriteSettings() override {
         // The pointer stays where the test puts it: menus do not glide it
         // to their items.
         write_registry_dword(/*value=*/0, L"main", "CursorAutoMove");
-        win::FlushRegistryStore();
-        program_.emplace();
-    }
-    void TearDown() override {
-        program_.reset();
-        manager_.reset();
-        reset_registry_values_for_testing();
-    }
-
-    void Snap(const std::string& step) {
-        SavePng(area_.Grab(), std::string(GetParam() ? "managed_" : "bare_") + step + ".png");
     }
 
     // Gives the game's top level the keyboard and, without a window
@@ -213,10 +196,7 @@ protected:
         })) << "the wares stayed";
     }
 
-    std::optional<solvenk::testing::WindowManager> manager_;
-    std::optional<Program> program_;
     std::string game_;  // the game's top level
-    GameArea area_;
 };
 
 TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks) {

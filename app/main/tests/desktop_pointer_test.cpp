@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/main/tests/desktop_game_area.h"
+#include "app/main/tests/desktop_program_fixture.h"
 #include "app/main/tests/desktop_session.h"
 #include "core/registry_values.h"
 #include "platform/win/registry.h"
@@ -65,16 +66,9 @@ std::size_t LightPixels(const ScreenPicture& picture) {
     return count;
 }
 
-class DesktopPointerTest : public ::testing::TestWithParam<bool> {
+class DesktopPointerTest : public DesktopProgramTest {
 protected:
-    void SetUp() override {
-        if (!HaveDesktop()) GTEST_SKIP() << "needs Xvfb and xdotool";
-        if (GetParam()) {
-            if (!solvenk::testing::WindowManagerInstalled())
-                GTEST_SKIP() << "needs openbox for the run with a window manager";
-            manager_.emplace();
-            ASSERT_TRUE(manager_->running()) << "the window manager did not start";
-        }
+    void WriteSettings() override {
         // Pages show whole at once (the fastest text speed): a page's text
         // that stands still is then the whole page.
         write_registry_dword(/*value=*/12, L"main", "TextSpeed");
@@ -82,13 +76,6 @@ protected:
         // to their items (a glide holds a menu's clicks until the player
         // has moved the pointer twice).
         write_registry_dword(/*value=*/0, L"main", "CursorAutoMove");
-        win::FlushRegistryStore();
-        program_.emplace();
-    }
-    void TearDown() override {
-        program_.reset();
-        manager_.reset();
-        reset_registry_values_for_testing();
     }
 
     bool FindGameArea() {
@@ -97,10 +84,6 @@ protected:
     }
     ScreenPicture Grab(const DesignRect& rect) const { return area_.Grab(rect); }
     ScreenPicture GrabGame() const { return area_.Grab(); }
-
-    void Snap(const std::string& step) {
-        SavePng(GrabGame(), std::string(GetParam() ? "managed_" : "bare_") + step + ".png");
-    }
 
     void PointerToDesign(int x, int y) { area_.PointerTo(x, y); }
     void ClickDesign(int x, int y, int button = 1) { area_.Click(x, y, button); }
@@ -143,10 +126,6 @@ protected:
         PointerToDesign(glowing.CentreX(), glowing.bottom - 4);
         return WaitUntil([&] { return ratio() > away * 1.1; });
     }
-
-    std::optional<solvenk::testing::WindowManager> manager_;
-    std::optional<Program> program_;
-    GameArea area_;
 };
 
 TEST_P(DesktopPointerTest, ThePointerPlaysTheSampleFromTheTitleToASave) {
