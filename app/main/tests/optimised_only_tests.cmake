@@ -3,3 +3,11 @@
 # optimised build runs.
 set_tests_properties(SamplePlayScriptTest.TheWholeSamplePlayedThroughEndsOnTheTitle
                      PROPERTIES DISABLED TRUE)
+# The desktop play of the first fight and two purchases: a whole fight
+# walked and struck step by step through the X server, minutes under the
+# sanitizers; the other desktop tests run the program's desktop paths there.
+foreach(manager IN ITEMS Bare Managed)
+  set_tests_properties(
+    WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${manager}
+    PROPERTIES DISABLED TRUE)
+endforeach()
