@@ -18,8 +18,9 @@ set_tests_properties(SamplePlayScriptTest.TheWholeSamplePlayedThroughEndsOnTheTi
                      PROPERTIES COST 240)
 # The desktop play of the first fight and two purchases, with and without a
 # window manager: the program started and driven through the X server.
-foreach(manager IN ITEMS Bare Managed)
+# (A parameterised test's CTest name ends with its parameter's comment.)
+foreach(variant IN ITEMS "Bare  # GetParam() = false" "Managed  # GetParam() = true")
   set_tests_properties(
-    WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${manager}
+    "WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${variant}"
     PROPERTIES COST 400)
 endforeach()

@@ -6,8 +6,9 @@ set_tests_properties(SamplePlayScriptTest.TheWholeSamplePlayedThroughEndsOnTheTi
 # The desktop play of the first fight and two purchases: a whole fight
 # walked and struck step by step through the X server, minutes under the
 # sanitizers; the other desktop tests run the program's desktop paths there.
-foreach(manager IN ITEMS Bare Managed)
+# (A parameterised test's CTest name ends with its parameter's comment.)
+foreach(variant IN ITEMS "Bare  # GetParam() = false" "Managed  # GetParam() = true")
   set_tests_properties(
-    WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${manager}
+    "WithAndWithoutAWindowManager/DesktopFightAndShopTest.TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByClicks/${variant}"
     PROPERTIES DISABLED TRUE)
 endforeach()
