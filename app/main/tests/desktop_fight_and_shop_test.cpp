@@ -67,31 +67,26 @@ protected:
         write_registry_dword(/*value=*/0, L"main", "CursorAutoMove");
     }
 
-    // Gives the game's top level the keyboard and, without a window
-    // manager, waits until it has passed it on to the game inside. Under a
-    // window manager the keyboard stays with the top level, which hands the
-    // keys on.
-    void FocusGame() {
-        XDo("windowfocus " + game_);
-        if (solvenk::testing::WindowManagerRunning()) return;
-        WaitUntil([&] { return XDo("getwindowfocus") != game_ + "\n"; });
-    }
-
-    // Sends the xdotool command `keys` until `done` holds, again every
-    // three seconds while it does not: keys that come while the game does
-    // not read them (before its window has the keyboard, or while the
-    // battle's turn runs) are dropped.
-    template <typename Done>
-    bool KeysUntil(const std::string& keys, Done done) {
+    // Calls `send` until `done` holds, again every three seconds while it
+    // does not: input that comes while the game does not read it (before
+    // its window has the keyboard, or while the battle's turn runs) is
+    // dropped.
+    template <typename Send, typename Done>
+    static bool SendUntil(Send send, Done done) {
         auto next = std::chrono::steady_clock::time_point{};
         return WaitUntil([&] {
             if (done()) return true;
             if (std::chrono::steady_clock::now() >= next) {
-                XDo(keys);
+                send();
                 next = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             }
             return false;
         });
+    }
+    // Sends the xdotool command `keys` until `done` holds.
+    template <typename Done>
+    static bool KeysUntil(const std::string& keys, Done done) {
+        return SendUntil([&] { XDo(keys); }, done);
     }
 
     // Types a developers' word with the Menu key held, as the battle reads
@@ -102,19 +97,11 @@ protected:
         XDo("type --delay 100 " + word);
         XDo("sleep 0.3 keyup Menu");
     }
-    // Types `word` until `done` holds, again every three seconds while it
-    // does not: a word typed while the battle's turn runs is not read.
+    // Types `word` until `done` holds: a word typed while the battle's turn
+    // runs is not read.
     template <typename Done>
     static bool WordUntil(const std::string& word, Done done) {
-        auto next = std::chrono::steady_clock::time_point{};
-        return WaitUntil([&] {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= next) {
-                TypeWord(word);
-                next = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            }
-            return false;
-        });
+        return SendUntil([&] { TypeWord(word); }, done);
     }
 
     // A fresh look at the floor: the battle's state dump, asked for until
@@ -236,7 +223,7 @@ TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByCl
     }
     {
         SCOPED_TRACE("the hero walks to the nearest rat and strikes it until it falls");
-        FocusGame();
+        FocusGame(game_);
         std::optional<BattleView> view = Look();
         ASSERT_TRUE(view.has_value()) << "no state dump\n" << LogText();
         Snap("cave");

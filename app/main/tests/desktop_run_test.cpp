@@ -27,15 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace desktop_session;
 
-// Gives the game's top level the keyboard and, without a window manager,
-// waits until it has passed it on to the game inside. Under a window manager
-// the keyboard stays with the top level, which hands the keys on.
-void FocusGame(const std::string& game) {
-    XDo("windowfocus " + game);
-    if (solvenk::testing::WindowManagerRunning()) return;
-    WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
-}
-
 // Gives the game the keyboard and presses `keys` until `done` holds, again
 // (at the doubling intervals of RepeatedPress) while `untouched` says that
 // nothing has come of the presses yet: the game's window drops keys for a

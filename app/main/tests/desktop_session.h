@@ -178,6 +178,15 @@ inline void Keys(const std::string& window, const std::string& keys) {
     XDo("key " + keys);
 }
 
+// Gives the game's top level the keyboard and, without a window manager,
+// waits until it has passed it on to the game inside. Under a window manager
+// the keyboard stays with the top level, which hands the keys on.
+inline void FocusGame(const std::string& game) {
+    XDo("windowfocus " + game);
+    if (solvenk::testing::WindowManagerRunning()) return;
+    WaitUntil([&] { return XDo("getwindowfocus") != game + "\n"; });
+}
+
 // Whether the test's X server runs and xdotool is there to drive it.
 inline bool HaveDesktop() {
     bool have_xdotool = false;
