@@ -20,7 +20,10 @@ class XServer {
 public:
     // Xvfb picks a free display itself (claimed by its lock file, so two
     // test programs starting together never share one) and writes its number
-    // to the pipe once it takes connections.
+    // to the pipe once it takes connections. It does not reset when its last
+    // client leaves: the tests' xdotool calls come and go while the program
+    // starts, and a program connecting during a reset is turned away (SDL
+    // then runs its window on no screen at all).
     XServer() {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return;
@@ -28,9 +31,9 @@ public:
         fcntl(ready[1], F_SETFD, 0);
         std::string program = "Xvfb", displayfd = "-displayfd", fd = std::to_string(ready[1]),
                     screen = "-screen", zero = "0", size = "1280x800x24", listen = "-nolisten",
-                    tcp = "tcp";
-        char* argv[] = {program.data(), displayfd.data(), fd.data(),  screen.data(), zero.data(),
-                        size.data(),    listen.data(),    tcp.data(), nullptr};
+                    tcp = "tcp", noreset = "-noreset";
+        char* argv[] = {program.data(), displayfd.data(), fd.data(),  screen.data(),  zero.data(),
+                        size.data(),    listen.data(),    tcp.data(), noreset.data(), nullptr};
         if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
         close(ready[1]);
         if (pid_ > 0) display_ = ReadDisplay(ready[0]);

@@ -190,4 +190,22 @@ inline int FirstStepTowardsAnEnemy(const BattleView& view) {
     return -1;
 }
 
+// A straight step onto an open cell that nothing holds, the `turn`-th of
+// those there are (counted round from north): with no way to an enemy (the
+// companions standing in the only way on), a step aside lets the others move
+// on, where a strike at the air would leave everyone where they stand. -1
+// when the hero is walled in.
+inline int StepAside(const BattleView& view, int turn) {
+    std::vector<int> free;
+    for (int d = 0; d < 8; d += 2) {
+        const Cell next{view.hero.x + kSteps[d].x, view.hero.y + kSteps[d].y};
+        const auto on = [&](const std::vector<Cell>& cells) {
+            return std::find(cells.begin(), cells.end(), next) != cells.end();
+        };
+        if (view.Open(next) && !on(view.companions) && !on(view.objects)) free.push_back(d);
+    }
+    if (free.empty()) return -1;
+    return free[static_cast<std::size_t>(turn) % free.size()];
+}
+
 }  // namespace battle_dump_view

@@ -247,9 +247,10 @@ TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByCl
                 ++strikes;
             } else if (const int d = battle_dump_view::FirstStepTowardsAnEnemy(*view); d >= 0) {
                 HoldKeys(kStepKeys[d], hold);
+            } else if (const int aside = battle_dump_view::StepAside(*view, look); aside >= 0) {
+                HoldKeys(kStepKeys[aside], hold);
             } else {
-                // No way to a rat now (a companion in a corridor): a strike
-                // at the air lets the turn pass.
+                // Walled in: a strike at the air lets the turn pass.
                 HoldKeys("Return", hold);
             }
             if (Logged(kRatFelled)) break;
