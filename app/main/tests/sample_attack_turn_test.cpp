@@ -137,7 +137,12 @@ TEST_F(SampleAttackTurnTest, TheHerosStrikeOnARatPlaysItsMotionRecoilAndNumber) 
         EXPECT_TRUE(attacked) << "the hero's attack motion";
         EXPECT_TRUE(recoiled) << "the rat's recoil";
         EXPECT_TRUE(popped) << "the HP loss's number";
-        EXPECT_TRUE(system->ui().driver_a().empty()) << "the turn played out in its motions' time";
+        // A strike that fells the rat (a critical blow) plays its fall and
+        // the experience lines after the motions: the container empties
+        // later then, but it empties.
+        RunFrames(10.0, [] {});
+        EXPECT_TRUE(system->ui().driver_a().empty())
+            << "the turn played out; the rat has " << rat->hp() << " HP left";
         vessik::data::reset_game_data();
     });
 }
