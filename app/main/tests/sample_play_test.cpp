@@ -192,7 +192,8 @@ TEST_F(SamplePlayTest, TheStaffRollScrollsForItsWholeLength) {
 
 // A row of the gallery's part menu chosen by Enter or by a click calls the
 // menu's label only: the input that closed the menu does not also pick the
-// title's item under it.
+// title's item under it, and the part chosen (the first row: the ending's
+// closing lines) plays.
 class PartMenuChoiceTest : public SamplePlayTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PartMenuChoiceTest, IsNotTakenAgainByTheTitle) {
@@ -226,13 +227,14 @@ TEST_P(PartMenuChoiceTest, IsNotTakenAgainByTheTitle) {
         ASSERT_TRUE(PlayUntil(
             at, [] { return Logged("title: mecall 0"); }, 0))
             << LogText();
-        for (int i = 0; i < 30; ++i) RunFrameAt(at += 1.0 / 30);
+        ASSERT_TRUE(PlayUntil(
+            at, [] { return Logged("trial: gallery ending"); }, 0))
+            << LogText();
         const std::string log = LogText();
         EXPECT_EQ(log.find("title: pick", log.find("title: mecall 0")), std::string::npos)
             << "the title took the choice again:\n"
             << log;
         EXPECT_FALSE(Logged("trial: scene")) << log;
-        EXPECT_NE(title_process(), nullptr);
     });
     reset_title_flags_for_testing();
 }

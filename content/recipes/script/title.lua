@@ -5,7 +5,9 @@
 -- camp, or the camp itself. "pick" is the label of the title's buttons,
 -- whose result the title set in "Result": 1 start, 2 load, 3 gallery (the
 -- part menu of the ending), 4 dungeon, 5 effect test, 6 camp; "_mecall"
--- answers a pick in that menu.
+-- answers a pick in that menu: the title ends and the part picked plays
+-- (the cave lord's closing lines or the departure's page, each with the
+-- staff roll), after which the title returns.
 --
 -- A label called by the title returns to it; the title then takes its input
 -- back (ActiveMouse) and "top" goes on where it was, so each label keeps its
@@ -255,6 +257,11 @@ title_steps = {
         efftest_picked = false
         return "j", "", "efftest"
       end
+      if gallery_part then
+        local part = gallery_part
+        gallery_part = nil
+        return "e", "trial", part == 0 and "gallery_ending" or "gallery_epilogue"
+      end
       return "e", "trial", "scene"
     end,
   },
@@ -467,6 +474,8 @@ title_steps = {
   _mecall = {
     function()
       print("title: mecall " .. GetVar("Result"))
+      gallery_part = GetVar("Result")
+      ExitTitle()
       return back_to_title()
     end,
   },

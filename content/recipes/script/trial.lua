@@ -64,6 +64,26 @@ local function branch(way)
   end
 end
 
+-- The departure's page: the two set out on the hill road.
+local function departure_page()
+  _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
+  _stand("s_fa02", 5, 0, 0)
+  line(4, "ふたりは、丘の道を歩きだした。")
+end
+
+-- Fa's closing lines after the cave lord's fall, over the evening hill.
+local function closing_lines()
+  _playmusic(1, 0, 100)
+  _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
+  _stand("s_fa02", 5, 0, 0)
+  line(5, "「やったね！　ほらあなの主を、たおしたよ。」")
+end
+
+local function closing_lines_end()
+  _stand("s_fa01", 5, 0, 0)
+  line(6, "「みんな、おつかれさま。\nさあ、村へ帰ろう。」")
+end
+
 trial_steps = {
   top = {
     function()
@@ -109,9 +129,7 @@ trial_steps = {
   departure = {
     function()
       print("trial: the way kept " .. DAT_GetSigned(20))
-      _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
-      _stand("s_fa02", 5, 0, 0)
-      line(4, "ふたりは、丘の道を歩きだした。")
+      departure_page()
     end,
     staff_roll,
     -- The staff roll has ended.
@@ -123,14 +141,27 @@ trial_steps = {
   ending = {
     function()
       DAT_SetSigned(40, 1)
-      _playmusic(1, 0, 100)
-      _layer("..\\bg01", "", 255, 0, 0, 0, -1, -1, -1)
-      _stand("s_fa02", 5, 0, 0)
-      line(5, "「やったね！　ほらあなの主を、たおしたよ。」")
+      closing_lines()
     end,
+    closing_lines_end,
+    staff_roll,
+    back_to_title,
+  },
+  -- The title's gallery: a part of the ending seen before, with the staff
+  -- roll, then the title again. They change no game data.
+  gallery_ending = {
     function()
-      _stand("s_fa01", 5, 0, 0)
-      line(6, "「みんな、おつかれさま。\nさあ、村へ帰ろう。」")
+      print("trial: gallery ending")
+      closing_lines()
+    end,
+    closing_lines_end,
+    staff_roll,
+    back_to_title,
+  },
+  gallery_epilogue = {
+    function()
+      print("trial: gallery epilogue")
+      departure_page()
     end,
     staff_roll,
     back_to_title,
