@@ -1,6 +1,7 @@
 // The executable's entry: the runtime's own start-up (the window system's
 // event feed, the wiring of the subsystems), then WinMain.
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "app/main/startup_wiring.h"
@@ -20,8 +21,16 @@ int main(int argc, char** argv) {
     // The program-wide random engine takes its seed first, before any other
     // engine asks the seeding source for one.
     vessik::core::global_random_state();
-    // Without the window system the queue still runs on posts and timers.
-    win::StartEventFeed();
+    // Without a display the window system runs off-screen; a display that is
+    // named but does not answer ends the program, which would otherwise run
+    // where nobody sees it.
+    if (!win::StartEventFeed()) {
+        std::fprintf(
+            stderr,
+            "solvenk: the display named by DISPLAY or WAYLAND_DISPLAY could not be opened\n");
+        text::Shutdown();
+        return 1;
+    }
     // Dialogs, message boxes and questions are GTK windows on an X11
     // display; without one they answer their default button.
     win::StartToolkitView();

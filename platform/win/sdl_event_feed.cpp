@@ -373,10 +373,21 @@ void ApplyRunSeconds() {
     SetQuitDeadline(std::chrono::steady_clock::now() + *run);
 }
 
+bool Named(const char* variable) {
+    const char* value = getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 bool HasDisplay() {
-    const char* x11 = getenv("DISPLAY");
-    const char* wayland = getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    return Named("DISPLAY") || Named("WAYLAND_DISPLAY");
+}
+
+// The window systems whose display the environment names, in SDL's own
+// order of trying them.
+std::string NamedVideoDrivers() {
+    std::string drivers = Named("DISPLAY") ? "x11" : "";
+    if (Named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
 }
 
 }  // namespace
@@ -408,7 +419,14 @@ bool StartEventFeed() {
     // Closing a window asks its procedure (kWmClose); only a real quit request
     // of the window system ends the loop directly.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // A named display that does not answer is an error: SDL would go on
+    // with its off-screen driver, and the program would run where nobody
+    // sees it (and hold its single instance).
+    const bool display_named = HasDisplay() && getenv("SDL_VIDEODRIVER") == nullptr;
+    if (display_named) SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedVideoDrivers().c_str());
+    const bool video_started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (display_named) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!video_started) {
         Report("SDL_InitSubSystem");
         return false;
     }

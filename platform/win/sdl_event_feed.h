@@ -15,9 +15,10 @@ namespace win {
 // Starts the event feed on the calling thread, which then retrieves messages.
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, and no video driver
 // chosen) the window system runs with its off-screen video and dummy audio
-// drivers. Also applies SOLVENK_RUN_SECONDS (see RunSecondsFromText). False
-// when the window system could not start; the queue then still delivers
-// posts, timers and the deadline.
+// drivers; a display that is named is used or the start fails. Also applies
+// SOLVENK_RUN_SECONDS (see RunSecondsFromText). False when the window system
+// could not start; the queue then still delivers posts, timers and the
+// deadline.
 bool StartEventFeed();
 
 // Stops the feed and the window system's event handling.
