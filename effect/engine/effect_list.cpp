@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "effect/engine/effect_camera.h"
+#include "effect/engine/ribbon_draw.h"
 #include "effect/engine/sound_throttle.h"
 #include "graphics/sprites/scene_3d_layer.h"
 
@@ -66,6 +67,9 @@ void CEffect::SetSwitch(std::uint32_t, std::uint32_t) {}
 void CEffect::SetPair(std::uint32_t, std::uint32_t) {}
 bool CEffect::Draw() {
     return true;
+}
+bool CEffect::GathersRibbons() const {
+    return false;
 }
 int CEffect::Query(std::uint32_t) {
     return 1;
@@ -173,15 +177,34 @@ bool UpdateEffect(CEffect* effect) {
     return false;
 }
 
+namespace {
+
+bool Drawn(const CEffect* effect) {
+    return effect->time >= 0 && (effect->drawMask & g_drawMask) != 0 &&
+           effect->layer == g_drawLayer && (effect->flags & CEffect::kHasRun) != 0;
+}
+
+}  // namespace
+
 void DrawEffect(CEffect* effect) {
-    if (effect->time >= 0 && (effect->drawMask & g_drawMask) != 0 && effect->layer == g_drawLayer &&
-        (effect->flags & CEffect::kHasRun) != 0)
-        effect->Draw();
+    if (Drawn(effect)) effect->Draw();
 }
 
 void DrawEffectsOfPass(std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count && i < g_effects.size(); ++i)
-        if (CEffect* effect = g_effects[i]) DrawEffect(effect);
+    for (std::uint32_t i = 0; i < count && i < g_effects.size(); ++i) {
+        CEffect* effect = g_effects[i];
+        if (effect == nullptr || !Drawn(effect)) continue;
+        if (effect->GathersRibbons()) {
+            const RibbonGathering gathering;
+            effect->Draw();
+        } else {
+            // What this effect draws may overlap the waiting ribbons, which
+            // were drawn before it.
+            FlushRibbonStrips();
+            effect->Draw();
+        }
+    }
+    FlushRibbonStrips();
 }
 
 bool UpdateAllEffects(double dt) {

@@ -46,6 +46,10 @@ public:
     // Advances by dt seconds (0 in the first update); false means finished.
     virtual bool Update(double dt) = 0;
     virtual bool Draw();
+    // Whether Draw draws nothing but ribbons through RibbonDraw and changes
+    // no other device state, so that an effect pass may gather its strips
+    // with those of the ribbon effects around it; the base draws anything.
+    virtual bool GathersRibbons() const;
     virtual int Query(std::uint32_t value);
     // Appends the effect's hit rectangles; the base has none.
     virtual void CollectRecords(std::vector<SEffectRect>& records);
@@ -112,7 +116,9 @@ void UnregisterEffect(CEffect* effect);
 // effect that is not kept.
 bool UpdateEffect(CEffect* effect);
 void DrawEffect(CEffect* effect);
-// Draws the effects of g_drawLayer in the slots below `count`.
+// Draws the effects of g_drawLayer in the slots below `count`. The strips of
+// ribbon effects drawn one after another are gathered and flushed before
+// the next other effect draws and at the end (effect/engine/ribbon_draw.h).
 void DrawEffectsOfPass(std::uint32_t count);
 // One frame of every effect with the caller's frame time; the engine scales
 // nothing. Returns true.

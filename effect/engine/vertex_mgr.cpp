@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "effect/engine/alpha_margin_trim.h"
+#include "effect/engine/blend_order.h"
 #include "effect/engine/effect_resources.h"
 #include "effect/engine/scissor_reach.h"
 #include "effect/engine/zero_alpha_cull.h"
@@ -49,46 +50,6 @@ std::vector<CBillboard*> g_drawOrder;
 
 bool InDrawGroups(const CBillboard* billboard) {
     return (billboard->drawMask & g_drawMask) != 0;
-}
-
-std::uint32_t RenderState(gpu::Device* device, std::uint32_t state) {
-    std::uint32_t value = 0;
-    device->GetRenderState(state, &value);
-    return value;
-}
-
-// Whether a blend factor reads only the incoming colour.
-bool SourceOnly(std::uint32_t factor) {
-    switch (factor) {
-        case gpu::kBlendZero:
-        case gpu::kBlendOne:
-        case gpu::kBlendSrcColor:
-        case gpu::kBlendInvSrcColor:
-        case gpu::kBlendSrcAlpha:
-        case gpu::kBlendInvSrcAlpha:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Whether the device's states make the billboards' order invisible: each
-// one adds to what is there (destination factor one, added, on colour and
-// alpha) a share that depends on itself alone, and none writes depth or
-// stencil, so the sums come out the same in any order.
-bool OrderFree(gpu::Device* device) {
-    if (RenderState(device, gpu::kRsAlphaBlendEnable) == 0 ||
-        RenderState(device, gpu::kRsZWriteEnable) != 0 ||
-        RenderState(device, gpu::kRsStencilEnable) != 0)
-        return false;
-    const auto adds = [&](std::uint32_t source, std::uint32_t dest, std::uint32_t op) {
-        return SourceOnly(RenderState(device, source)) &&
-               RenderState(device, dest) == gpu::kBlendOne &&
-               RenderState(device, op) == gpu::kBlendOpAdd;
-    };
-    if (!adds(gpu::kRsSrcBlend, gpu::kRsDestBlend, gpu::kRsBlendOp)) return false;
-    return RenderState(device, gpu::kRsSeparateAlphaBlendEnable) == 0 ||
-           adds(gpu::kRsSrcBlendAlpha, gpu::kRsDestBlendAlpha, gpu::kRsBlendOpAlpha);
 }
 
 // Whether two billboards can share a draw.
@@ -228,7 +189,7 @@ bool CVertexMgr::Draw() {
         // billboard of a kind joins the run of the first of its kind, so
         // that effects whose billboards interleave still draw a few large
         // batches rather than many small ones.
-        if (g_drawOrder.size() > 1 && OrderFree(device)) {
+        if (g_drawOrder.size() > 1 && BlendOrderFree(device)) {
             std::vector<CBillboard*> kinds;
             std::vector<std::pair<std::size_t, CBillboard*>> ranked;
             ranked.reserve(g_drawOrder.size());

@@ -79,6 +79,13 @@ gpu::Quaternion RotationBetween(const gpu::Vector3& a, const gpu::Vector3& b) {
 
 }  // namespace
 
+C3DModelBuffers::C3DModelBuffers() : residentId(gpu::NextResidentId()) {}
+
+C3DModelBuffers::~C3DModelBuffers() {
+    if (const std::shared_ptr<gpu::Backend> backend = drawnOn.lock())
+        backend->ReleaseResident(residentId);
+}
+
 bool C3DModelBuffers::ResizeVertices(std::uint32_t count) {
     const bool ok =
         ResizeBuffer(vertices, vertexCount * kStride, count * kStride,
@@ -218,9 +225,26 @@ void C3DModel::Draw() const {
     const bool shows = ScissorReach().MayShow(C3DModelBuffers::kFvf, vertices, buffers->vertexCount,
                                               C3DModelBuffers::kStride);
     if (vertices != nullptr) buffers->vertices->Unlock();
-    if (shows)
-        device->DrawIndexedPrimitive(buffers->primitiveType, 0, 0, buffers->vertexCount, 0,
-                                     buffers->indexCount / 3);
+    if (!shows) return;
+    // Either buffer's contents version rises with each write, to a number
+    // never used before: the larger one changes whenever either does.
+    const std::vector<std::uint8_t>& vertexBytes = buffers->vertices->bytes();
+    const std::vector<std::uint8_t>& indexBytes = buffers->indices->bytes();
+    const gpu::ResidentSource source{
+        buffers->residentId,
+        std::max(buffers->vertices->contents_version(), buffers->indices->contents_version()),
+        vertexBytes.data(),
+        vertexBytes.size(),
+        indexBytes.data(),
+        indexBytes.size()};
+    if (buffers->drawnOn.expired()) buffers->drawnOn = device->backend_handle();
+    device->DrawIndexedResident(source, buffers->primitiveType, buffers->vertexCount,
+                                buffers->indexCount / 3, /*start_index=*/0, gpu::kFmtIndex16,
+                                C3DModelBuffers::kStride);
+    // A draw from held data lets go of the stream and indices; they stay set
+    // as after a draw from them.
+    device->SetIndices(buffers->indices.Get());
+    device->SetStreamSource(0, buffers->vertices.Get(), 0, C3DModelBuffers::kStride);
 }
 
 CEffectModel::CEffectModel(double life_, const SEffectModelParam& param_, std::int32_t layer_)

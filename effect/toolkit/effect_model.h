@@ -12,6 +12,7 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_list.h"
 #include "graphics/device/d3d_texture.h"
+#include "platform/gpu/backend.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/unknown.h"
@@ -24,10 +25,19 @@ struct SModelVertex {
 };
 static_assert(sizeof(SModelVertex) == 24);
 
-// The device buffers of one mesh: a triangle list of 16-bit indices.
+// The device buffers of one mesh: a triangle list of 16-bit indices. The
+// back end keeps a copy of them under `residentId`, sent again only when
+// either buffer's contents changed, so a mesh drawn every frame does not
+// upload its vertices with every draw.
 struct C3DModelBuffers {
     static constexpr std::uint32_t kFvf = 0x142;  // XYZ, diffuse, one UV pair
     static constexpr std::uint32_t kStride = 24;
+
+    C3DModelBuffers();
+    // Frees the back end's copy.
+    ~C3DModelBuffers();
+    C3DModelBuffers(const C3DModelBuffers&) = delete;
+    C3DModelBuffers& operator=(const C3DModelBuffers&) = delete;
 
     // Resizes either buffer keeping the old contents up to the smaller count;
     // a count of 0 releases it. False when a buffer cannot be made or locked.
@@ -39,6 +49,9 @@ struct C3DModelBuffers {
     std::uint32_t vertexCount = 0;
     gpu::Ref<gpu::IndexBuffer> indices;
     std::uint32_t indexCount = 0;
+    std::uint64_t residentId;
+    // The back end that holds the copy, once drawn.
+    std::weak_ptr<gpu::Backend> drawnOn;
 };
 
 class C3DModel {

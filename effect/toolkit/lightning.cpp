@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "core/random_engine.h"
 #include "core/random_uniform_int.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_resources.h"
+#include "effect/engine/ribbon_draw.h"
 #include "effect/engine/scissor_reach.h"
 #include "effect/engine/vertex_mgr.h"
 #include "graphics/device/d3d_application.h"
@@ -65,13 +67,13 @@ struct RibbonPair {
     SBatchVertex a, b;
 };
 
-// Draws the ribbon through path[first..last] as triangle strips, a point
-// behind the camera ending one strip; `make(i, point, nx, ny)` gives the pair
-// of point i from its screen point and the unit normal of the path on
-// screen.
-template <typename Make>
-void DrawRibbon(gpu::Device* device, const std::vector<ScreenPoint>& path, std::int32_t first,
-                std::int32_t last, Make make) {
+// Builds the ribbon through path[first..last] as triangle strips, a point
+// behind the camera ending one strip, and hands each strip that may show to
+// `emit`; `make(i, point, nx, ny)` gives the pair of point i from its screen
+// point and the unit normal of the path on screen.
+template <typename Make, typename Emit>
+void BuildRibbon(const std::vector<ScreenPoint>& path, std::int32_t first, std::int32_t last,
+                 Make make, Emit emit) {
     const std::int32_t count = static_cast<std::int32_t>(path.size());
     std::vector<SBatchVertex> strip;
     const ScissorReach reach;
@@ -79,9 +81,7 @@ void DrawRibbon(gpu::Device* device, const std::vector<ScreenPoint>& path, std::
         if (strip.size() >= 4 &&
             reach.MayShow(CBillboard::kFvf, strip.data(), static_cast<std::uint32_t>(strip.size()),
                           CBillboard::kStride))
-            device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip,
-                                    static_cast<std::uint32_t>(strip.size() - 2), strip.data(),
-                                    CBillboard::kStride);
+            emit(std::span<const SBatchVertex>(strip));
         strip.clear();
     };
     for (std::int32_t i = first; i <= last; ++i) {
@@ -186,33 +186,32 @@ bool CEffectThunder::Draw() {
     lastPoint = std::min(lastPoint, segments);
     firstPoint = std::clamp(firstPoint, 0, std::max(lastPoint, 0));
     if (lastPoint <= firstPoint) return true;
-    gpu::Device* device = Dev();
-    if (device == nullptr) return true;
+    if (Dev() == nullptr) return true;
     const SEffectCamera& camera = EffectCamera();
-    gpu::BaseTexture* bound = texture ? texture->texture.Get() : nullptr;
-    device_guard::TextureGuard textureGuard(bound);
-    if (const gpu::Hresult hr = device->SetTexture(0, bound); gpu::Failed(hr))
-        LogDeviceResult("D3D_SetTexture", hr);
-    device_guard::ZEnableGuard depth(zEnable);
-    device->SetFVF(CBillboard::kFvf);
+    RibbonDraw ribbon(texture.Get(), zEnable);
 
     std::vector<ScreenPoint> path(segments + 1);
     for (std::int32_t i = 0; i <= segments; ++i) path[i] = Project(points[i], camera);
     const float halfWidth = camera.projScale * width;
     const float uMid = (uvRect[0] + uvRect[2]) / 2;
-    DrawRibbon(device, path, firstPoint, lastPoint,
-               [&](std::int32_t i, const ScreenPoint& p, float nx, float ny) {
-                   const float v = uvRect[1] + (uvRect[3] - uvRect[1]) * float(i - firstPoint);
-                   const std::uint32_t specular = FogSpecular(camera, p);
-                   if (taperEnds != 0 && (i == firstPoint || i == lastPoint)) {
-                       const SBatchVertex tip{p.x, p.y, p.z, p.rhw, glowColour, specular, uMid, v};
-                       return RibbonPair{tip, tip};
-                   }
-                   const float ox = nx * halfWidth * p.rhw, oy = ny * halfWidth * p.rhw;
-                   return RibbonPair{
-                       {p.x + ox, p.y + oy, p.z, p.rhw, colour, specular, uvRect[0], v},
-                       {p.x - ox, p.y - oy, p.z, p.rhw, colour, specular, uvRect[2], v}};
-               });
+    BuildRibbon(
+        path, firstPoint, lastPoint,
+        [&](std::int32_t i, const ScreenPoint& p, float nx, float ny) {
+            const float v = uvRect[1] + (uvRect[3] - uvRect[1]) * float(i - firstPoint);
+            const std::uint32_t specular = FogSpecular(camera, p);
+            if (taperEnds != 0 && (i == firstPoint || i == lastPoint)) {
+                const SBatchVertex tip{p.x, p.y, p.z, p.rhw, glowColour, specular, uMid, v};
+                return RibbonPair{tip, tip};
+            }
+            const float ox = nx * halfWidth * p.rhw, oy = ny * halfWidth * p.rhw;
+            return RibbonPair{{p.x + ox, p.y + oy, p.z, p.rhw, colour, specular, uvRect[0], v},
+                              {p.x - ox, p.y - oy, p.z, p.rhw, colour, specular, uvRect[2], v}};
+        },
+        [&](std::span<const SBatchVertex> strip) { ribbon.Strip(strip); });
+    return true;
+}
+
+bool CEffectThunder::GathersRibbons() const {
     return true;
 }
 
@@ -346,30 +345,35 @@ bool CEffectBeam::Draw() {
         for (std::int32_t i = 0; i <= lastIndex; ++i) path[i] = Project(points[i], camera);
         const float halfWidth = camera.projScale * width;
         const float alpha = float(colour >> 24);
-        DrawRibbon(device, path, 0, lastIndex,
-                   [&](std::int32_t i, const ScreenPoint& p, float nx, float ny) {
-                       const double age = ages[i];
-                       float scale = 1.0f;
-                       std::uint32_t diffuse = colour;
-                       if (fadeMode != 0) {
-                           double fraction;
-                           if (time < pointLife)
-                               fraction = std::min(1.0, 2 * (time - age) / pointLife);
-                           else
-                               fraction = age >= pointLife ? 0.0 : 1 - age / pointLife;
-                           diffuse = WithAlpha(
-                               colour, static_cast<std::uint32_t>(alpha * std::max(0.0, fraction)));
-                       } else {
-                           scale = static_cast<float>(std::max(0.0, 1 - age / pointLife));
-                       }
-                       const float ox = nx * halfWidth * scale * p.rhw;
-                       const float oy = ny * halfWidth * scale * p.rhw;
-                       const std::uint32_t specular = FogSpecular(camera, p);
-                       const float v = texCoords[i];
-                       return RibbonPair{
-                           {p.x + ox, p.y + oy, p.z, p.rhw, diffuse, specular, uMin, v},
-                           {p.x - ox, p.y - oy, p.z, p.rhw, diffuse, specular, uMax, v}};
-                   });
+        BuildRibbon(
+            path, 0, lastIndex,
+            [&](std::int32_t i, const ScreenPoint& p, float nx, float ny) {
+                const double age = ages[i];
+                float scale = 1.0f;
+                std::uint32_t diffuse = colour;
+                if (fadeMode != 0) {
+                    double fraction;
+                    if (time < pointLife)
+                        fraction = std::min(1.0, 2 * (time - age) / pointLife);
+                    else
+                        fraction = age >= pointLife ? 0.0 : 1 - age / pointLife;
+                    diffuse = WithAlpha(
+                        colour, static_cast<std::uint32_t>(alpha * std::max(0.0, fraction)));
+                } else {
+                    scale = static_cast<float>(std::max(0.0, 1 - age / pointLife));
+                }
+                const float ox = nx * halfWidth * scale * p.rhw;
+                const float oy = ny * halfWidth * scale * p.rhw;
+                const std::uint32_t specular = FogSpecular(camera, p);
+                const float v = texCoords[i];
+                return RibbonPair{{p.x + ox, p.y + oy, p.z, p.rhw, diffuse, specular, uMin, v},
+                                  {p.x - ox, p.y - oy, p.z, p.rhw, diffuse, specular, uMax, v}};
+            },
+            [&](std::span<const SBatchVertex> strip) {
+                device->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip,
+                                        static_cast<std::uint32_t>(strip.size() - 2), strip.data(),
+                                        CBillboard::kStride);
+            });
     }
     for (CBillboard* billboard : headBillboards) {
         if (billboard == nullptr) continue;

@@ -33,8 +33,10 @@ public:
     // Re-jitters when the time crossed a multiple of the interval; true.
     bool Update(double dt) override;
     // The ribbon through the visible points; split where a point lies
-    // behind the camera.
+    // behind the camera. Its strips go through RibbonDraw, so that an effect
+    // pass joins them with its neighbours'.
     bool Draw() override;
+    bool GathersRibbons() const override;
 
     std::int32_t builtSegments = -1;
     std::array<EffectPoint, kMaxSegments + 1> basePoints{};

@@ -2,6 +2,7 @@
 #include "platform/gpu/resource.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gpu/backend.h"
 #include "platform/gpu/device.h"
@@ -238,6 +239,13 @@ std::vector<Surface*> CubeTexture::surfaces() const {
 
 namespace {
 
+// Buffer contents versions, process-wide, so that a buffer made anew never
+// takes the number of an older one.
+std::uint64_t NextContentsVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Hresult LockBytes(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::uint32_t size,
                   void** data) {
     if (!data || offset > bytes.size()) return kErrInvalidCall;
@@ -251,25 +259,49 @@ Hresult LockBytes(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::u
 
 VertexBuffer::VertexBuffer(Device* device, std::uint32_t length, std::uint32_t usage,
                            std::uint32_t fvf, Pool pool)
-    : Resource(device, pool, usage, false), bytes_(length), fvf_(fvf) {}
+    : Resource(device, pool, usage, false),
+      bytes_(length),
+      fvf_(fvf),
+      contents_version_(NextContentsVersion()) {}
 
-Hresult VertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
-    return LockBytes(bytes_, offset, size, data);
+Hresult VertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
+                           std::uint32_t flags) {
+    const Hresult hr = LockBytes(bytes_, offset, size, data);
+    if (Succeeded(hr) && (flags & kLockReadOnly) == 0) {
+        // Draws made while the lock is held send what was written so far.
+        writing_ = true;
+        contents_version_ = NextContentsVersion();
+    }
+    return hr;
 }
 
 Hresult VertexBuffer::Unlock() {
+    if (writing_) contents_version_ = NextContentsVersion();
+    writing_ = false;
     return kOk;
 }
 
 IndexBuffer::IndexBuffer(Device* device, std::uint32_t length, std::uint32_t usage, Format format,
                          Pool pool)
-    : Resource(device, pool, usage, false), bytes_(length), format_(format) {}
+    : Resource(device, pool, usage, false),
+      bytes_(length),
+      format_(format),
+      contents_version_(NextContentsVersion()) {}
 
-Hresult IndexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t) {
-    return LockBytes(bytes_, offset, size, data);
+Hresult IndexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
+                          std::uint32_t flags) {
+    const Hresult hr = LockBytes(bytes_, offset, size, data);
+    if (Succeeded(hr) && (flags & kLockReadOnly) == 0) {
+        // Draws made while the lock is held send what was written so far.
+        writing_ = true;
+        contents_version_ = NextContentsVersion();
+    }
+    return hr;
 }
 
 Hresult IndexBuffer::Unlock() {
+    if (writing_) contents_version_ = NextContentsVersion();
+    writing_ = false;
     return kOk;
 }
 

@@ -164,6 +164,10 @@ public:
     Hresult Unlock();
     std::uint32_t fvf() const { return fvf_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // Changes when the buffer is made and at each writing lock and its
+    // unlock, to a number no buffer has had before: a back end that keeps a
+    // copy of the bytes sends them again when it changed.
+    std::uint64_t contents_version() const { return contents_version_; }
 
 private:
     friend class Device;
@@ -171,6 +175,8 @@ private:
                  Pool pool);
     std::vector<std::uint8_t> bytes_;
     std::uint32_t fvf_;
+    std::uint64_t contents_version_;
+    bool writing_ = false;
 };
 
 class IndexBuffer : public Resource {
@@ -180,6 +186,10 @@ public:
     Hresult Unlock();
     Format format() const { return format_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // Changes when the buffer is made and at each writing lock and its
+    // unlock, to a number no buffer has had before: a back end that keeps a
+    // copy of the bytes sends them again when it changed.
+    std::uint64_t contents_version() const { return contents_version_; }
 
 private:
     friend class Device;
@@ -187,6 +197,8 @@ private:
                 Pool pool);
     std::vector<std::uint8_t> bytes_;
     Format format_;
+    std::uint64_t contents_version_;
+    bool writing_ = false;
 };
 
 }  // namespace gpu

@@ -177,6 +177,46 @@ TEST_F(EffectModelTest, DrawSetsItsStatesForTheMeshAndRestoresEveryOne) {
     EXPECT_TRUE(gpu::MatrixIsIdentity(texture));
 }
 
+TEST_F(EffectModelTest, AMeshSendsItsBuffersAgainOnlyAfterAWriteAndFreesThemWhenGone) {
+    gpu::Device* device = d3d_app->device;
+    std::uint64_t id = 0;
+    {
+        C3DModel model;
+        ASSERT_TRUE(model.CreateCylinder(8, 1, 1));
+        id = model.buffers->residentId;
+        const auto drawUploads = [&] {
+            device->BeginScene();
+            model.Draw();
+            device->EndScene();
+            return backend_->resident_uploads();
+        };
+        const std::uint32_t before = backend_->resident_uploads();
+        EXPECT_EQ(drawUploads(), before + 1);
+        EXPECT_EQ(drawUploads(), before + 1);  // unchanged: kept
+        model.FillAlpha(0x80);
+        EXPECT_EQ(drawUploads(), before + 2);
+        // A write by another hand, straight into the buffer, counts too.
+        void* data = nullptr;
+        ASSERT_TRUE(gpu::Succeeded(model.buffers->indices->Lock(0, 0, &data, 0)));
+        model.buffers->indices->Unlock();
+        EXPECT_EQ(drawUploads(), before + 3);
+        EXPECT_EQ(backend_->draws().back().resident_id, id);
+        // The stream and indices stay set as after a draw from them.
+        gpu::VertexBuffer* stream = nullptr;
+        std::uint32_t offset = 0, stride = 0;
+        ASSERT_TRUE(gpu::Succeeded(device->GetStreamSource(0, &stream, &offset, &stride)));
+        EXPECT_EQ(stream, model.buffers->vertices.Get());
+        EXPECT_EQ(stride, C3DModelBuffers::kStride);
+        if (stream != nullptr) stream->Release();
+        gpu::IndexBuffer* indices = nullptr;
+        ASSERT_TRUE(gpu::Succeeded(device->GetIndices(&indices)));
+        EXPECT_EQ(indices, model.buffers->indices.Get());
+        if (indices != nullptr) indices->Release();
+        EXPECT_TRUE(backend_->holds_resident(id));
+    }
+    EXPECT_FALSE(backend_->holds_resident(id));
+}
+
 TEST_F(EffectModelTest, WorldMatrixTurnsTheLocalYAxisOntoTheAxisOrTowardsTheCamera) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gpu/direct3d.h"
@@ -79,6 +80,36 @@ TEST_F(DeviceTest, LockedPixelsRoundTripAndBoundsAreChecked) {
     texture->UnlockRect(0);
     const Rect outside{6, 0, 9, 1};
     EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), kErrInvalidCall);
+}
+
+TEST_F(DeviceTest, BufferContentsVersionsChangeWithEveryWriteAndNeverRepeat) {
+    Ref<VertexBuffer> vertices, again;
+    Ref<IndexBuffer> indices;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, Pool::kManaged, vertices.Put()), kOk);
+    ASSERT_EQ(device_->CreateIndexBuffer(16, 0, kFmtIndex16, Pool::kManaged, indices.Put()), kOk);
+    void* data = nullptr;
+    const std::uint64_t made = vertices->contents_version();
+    ASSERT_EQ(vertices->Lock(0, 0, &data, kLockReadOnly), kOk);
+    ASSERT_EQ(vertices->Unlock(), kOk);
+    EXPECT_EQ(vertices->contents_version(), made);
+    // Taken and given back: a draw made while the lock is held sees a change
+    // too.
+    ASSERT_EQ(vertices->Lock(0, 16, &data, 0), kOk);
+    const std::uint64_t locked = vertices->contents_version();
+    ASSERT_EQ(vertices->Unlock(), kOk);
+    EXPECT_GT(locked, made);
+    EXPECT_GT(vertices->contents_version(), locked);
+    // A failed lock writes nothing.
+    const std::uint64_t written = vertices->contents_version();
+    EXPECT_EQ(vertices->Lock(60, 16, &data, 0), kErrInvalidCall);
+    EXPECT_EQ(vertices->contents_version(), written);
+    // New buffers, and writes to index buffers, take numbers above all before.
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, Pool::kManaged, again.Put()), kOk);
+    EXPECT_GT(again->contents_version(), written);
+    const std::uint64_t indicesMade = indices->contents_version();
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), kOk);
+    ASSERT_EQ(indices->Unlock(), kOk);
+    EXPECT_GT(indices->contents_version(), std::max(indicesMade, again->contents_version()));
 }
 
 TEST_F(DeviceTest, DrawsOutsideASceneFailAndInsideAreRecorded) {
