@@ -14,6 +14,8 @@
 #include "camp/lists/itemlike_menu.h"
 #include "camp/menus/command_menu.h"
 #include "camp/nodes/menu_stack.h"
+#include "ui/grid_menu.h"
+#include "ui/menu_widget.h"
 
 namespace solvenk::testing {
 
@@ -41,20 +43,24 @@ protected:
     static vessik::camp::itemlike_menu_t* List() {
         return dynamic_cast<vessik::camp::itemlike_menu_t*>(vessik::camp::newest_camp_menu().get());
     }
+    // The value of the row under the newest menu's cursor, or null. The
+    // cursor's row counts from the first row shown, the values from the
+    // list's first row: a scrolled list adds the rows above the shown ones.
+    static const any::CAny* CursorValue() {
+        const auto menu = vessik::camp::newest_camp_menu();
+        if (!menu || !menu->menu) return nullptr;
+        return menu->menu->value_of(menu->menu->visible_row() +
+                                    menu->menu->grid().first_visible().row);
+    }
     // The payload under the newest menu's cursor, or 0.
     static std::int64_t CursorCode() {
-        const auto menu = vessik::camp::newest_camp_menu();
-        if (!menu || !menu->menu) return 0;
-        const any::CAny* value = menu->menu->value_of(menu->menu->visible_row());
+        const any::CAny* value = CursorValue();
         return value != nullptr && value->kind() == any::CAny::kInt64 ? value->AsInt64() : 0;
     }
     // The entry of the row under the newest list's cursor, or null.
     template <class Entry>
     static const Entry* CursorEntry() {
-        const auto menu = vessik::camp::newest_camp_menu();
-        if (!menu || !menu->menu) return nullptr;
-        const vessik::camp::row_payload_t* row =
-            vessik::camp::row_of(menu->menu->value_of(menu->menu->visible_row()));
+        const vessik::camp::row_payload_t* row = vessik::camp::row_of(CursorValue());
         return row != nullptr ? dynamic_cast<const Entry*>(row->first.get()) : nullptr;
     }
     // Moves the newest menu's cursor down with the arrow key until `at`

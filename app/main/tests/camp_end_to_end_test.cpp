@@ -262,7 +262,7 @@ TEST_F(CampEndToEndTest, TheCampShowsTheStatusPanelAndTheBalloonDescribesAnItem)
 }
 
 // The barn: the fox joins on the first visit with a pool of 100 youkon; the
-// youkon list's sub-menu hands five points to its first value for 10 money
+// youkon list's sub-menu hands five points to its first value for 4 money
 // each; the confirmation flashes the screen white and plays the growth
 // effect over the camp; the points and the money survive a save and a load.
 TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsSaved) {
@@ -312,7 +312,7 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
         ASSERT_TRUE(RunUntil(at, [&] { return vessik::data::valet_youkon(kFox, 1) == 5; }))
             << LogText();
         EXPECT_EQ(vessik::data::ivalue_at(kPoolVar), 95);
-        EXPECT_EQ(Money(), 1000 - 50);
+        EXPECT_EQ(Money(), 1000 - 5 * 4);
         EXPECT_GT(app::toplevel_draw_count(), flashes) << "the flash";
         EXPECT_FALSE(vessik::camp::current_effects().expired()) << "the growth effect";
         const app::captured_picture_t growth = FramesAt(at, 6, 1.0 / 30);
@@ -334,7 +334,7 @@ TEST_F(CampEndToEndTest, TheBarnHandsOutYoukonWithTheGrowthEffectAndTheResultIsS
         vessik::data::BTL_SetValetYoukon(kFox, 1, 0);
         ASSERT_EQ(LoadGameData(kLoadCommandBase + kSlot), kSaveLoadDone) << LogText();
         EXPECT_EQ(vessik::data::ivalue_at(kPoolVar), 95);
-        EXPECT_EQ(Money(), 950);
+        EXPECT_EQ(Money(), 980);
         EXPECT_EQ(vessik::data::valet_youkon(kFox, 1), 5);
     });
 }

@@ -1,8 +1,8 @@
 // The hero's growth in the sample cave as a player meets it: his skills
 // from the camp menu's skill row play their effects on the rats, two rats
 // felled on the first floor raise him a level with its notice, a rat's venom
-// poisons him and the remedy cures it, and his third capture attempt at an
-// imp makes it the imp valet.
+// poisons him and the remedy cures it, and his first capture attempt at an
+// imp (the sample imp's attempt limit) makes it the imp valet.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,8 +165,8 @@ TEST_F(SamplePartyGrowthTest, TheBlastFromTheSkillRowBurstsOnTheRatBesideTheHero
 // On the first floor: two rats felled by the hero's attacks raise him from
 // level 1 to 2 with the rise's notice in the log; a rat's venom bite
 // poisons him, which shows as his mark, and the remedy cures it while it
-// mends; his third capture attempt at an imp, the capturable kind, takes it
-// off the floor as the imp valet.
+// mends; his first capture attempt at an imp, the capturable kind, takes
+// it off the floor as the imp valet.
 TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnImp) {
     RunProgram([&] {
         EnterSampleCave(at_);
@@ -245,10 +245,8 @@ TEST_F(SamplePartyGrowthTest, TheHeroRisesALevelIsPoisonedAndCuredAndCapturesAnI
             ASSERT_TRUE(PlaceBeside(*hero, *imp));
             ASSERT_FALSE(data::valet_exists(kImpValet));
             battle::act::act_list_t acts;
-            for (int attempt = 0; attempt < 3 && Unit(kImp) != nullptr; ++attempt) {
-                battle::use_context_t capture(::info::skillinf_by_id(kCapture), 0, 0, {}, false);
-                battle::logic::perform_skill_fresh(acts, hero, capture, nullptr, false);
-            }
+            battle::use_context_t capture(::info::skillinf_by_id(kCapture), 0, 0, {}, false);
+            battle::logic::perform_skill_fresh(acts, hero, capture, nullptr, false);
             EXPECT_EQ(Unit(kImp), nullptr) << "the imp left the floor";
             EXPECT_TRUE(data::valet_exists(kImpValet)) << LogText();
             Play(acts);

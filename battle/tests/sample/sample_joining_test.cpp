@@ -3,9 +3,9 @@
 // queued reaction (the hero's own through its skill use): the magpie
 // steals the hero's trinket and then money, the rat queen calls cave rats
 // around the party, the shaman summons more and lays bombs, the hero's
-// sweets turn into a treat and his third capture attempt at the imp makes
-// it the party's imp valet, listed for the driver's capture event. After a
-// restore the same uses end the same way.
+// sweets turn into a treat and his first capture attempt at the imp (the
+// sample imp's attempt limit) makes it the party's imp valet, listed for the driver's capture
+// event. After a restore the same uses end the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,10 +153,8 @@ protected:
         eat.item = std::make_shared<data::item_t>(*sweets);
         HeroUses(eat);
         after.push_back(Scene());
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            battle::use_context_t capture(info::skillinf_by_id(kCapture), 0, 0, {}, false);
-            HeroUses(capture);
-        }
+        battle::use_context_t capture(info::skillinf_by_id(kCapture), 0, 0, {}, false);
+        HeroUses(capture);
         after.push_back(Scene());
         return after;
     }
@@ -202,7 +200,7 @@ TEST_F(SampleJoining, CapturesCallsSummonsTheftsAndBombsRepeatAfterARestore) {
     EXPECT_TRUE(first[5].belongings.back() == 0x02000161 ||
                 first[5].belongings.back() == 0x02000162)
         << "the sweets turned into a treat: " << std::hex << first[5].belongings.back();
-    EXPECT_EQ(CountOf(kImp), 0u) << "the third attempt captured the imp";
+    EXPECT_EQ(CountOf(kImp), 0u) << "the first attempt captured the imp";
     EXPECT_TRUE(data::valet_exists(kImpValet));
     // The new valet waits for the driver's "capture" event at the hero's cell.
     EXPECT_EQ(battle::driver_requests(*system_).captures,

@@ -237,6 +237,9 @@ local function leave_floor()
   return "j", "", "camp"
 end
 
+-- Whether the barn has given the party its first youkon pool.
+local barn_opened = false
+
 title_steps = {
   top = {
     build,
@@ -367,8 +370,9 @@ title_steps = {
   -- opens: the camp proper, the village shop (shop 1 with storage
   -- expansions up to the third), the exchange (exchange 1), the storage,
   -- the delivery counter, the barn with its background "bg01" (the fox
-  -- spirit joins the party there the first time, and the party's youkon
-  -- pool starts at 100) or the refinery, the keys 1 to 7 picking them;
+  -- spirit joins the party there if it has not yet, and the first opening
+  -- adds 100 to the party's youkon pool; on leaving, the pool is logged) or
+  -- the refinery, the keys 1 to 7 picking them;
   -- "もどる" (8) builds the title again. The camp keeps this label advancing
   -- beneath it, so it waits here for the camp's "Result" (-1 until the camp
   -- has ended). After the camp proper a "Result" of 1 opens the save menu
@@ -405,7 +409,12 @@ title_steps = {
           if not BTL_IsValetExist(0x01000002) then
             BTL_AddValet(0x01000002)
             BTL_AddValetYouriki(0x01000002, 20)
-            BTL_SetYoukon(100)
+          end
+          -- The cave brings the fox along before the barn first opens, so
+          -- the pool's 100 comes with the first opening, not with the fox.
+          if not barn_opened then
+            barn_opened = true
+            BTL_AddYoukon(100)
           end
           opened = _DAT_Camp(7, "bg01")
         else
@@ -425,6 +434,7 @@ title_steps = {
         return
       end
       print("camp: result " .. result)
+      if camp_choice == 5 then print("camp: youkon pool " .. BTL_GetYoukon()) end
       if camp_choice == 0 and result == 1 then
         -- The save point: a camp save resumes at "camp_saved".
         _save("キャンプ", "camp_saved", false)
