@@ -4,12 +4,13 @@
 // sound device would run on its own time, and the millisecond tick counter,
 // which a boss's engines take their reseeding steps from. All follow the
 // play's frame time set with `Set`; the music clock counts the play's
-// milliseconds from the start of the roll (its music starts with it). The
-// performance counter, which the message queue's timers run on, stays the
-// host's. The real clocks come back when the object goes.
+// milliseconds from the start of the roll (its music starts with it), and
+// the performance counter, which the program's elapsed clock and the message
+// queue's timers run on: what waits on them (the capture's presentation
+// among them) waits the play's time. The real clocks come back when the
+// object goes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include "battle/driver/driver_clock.h"
@@ -44,8 +45,7 @@ public:
     static void Set(double now) { now_ = now; }
 
 private:
-    // The tick counter at the play's time; the performance counter the
-    // host's monotonic clock.
+    // The tick counter and the performance counter at the play's time.
     class PlayTicks final : public win::ClockSource {
     public:
         bool QueryFrequency(std::int64_t* frequency) override {
@@ -53,9 +53,7 @@ private:
             return true;
         }
         bool QueryCounter(std::int64_t* count) override {
-            *count = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+            *count = static_cast<std::int64_t>(now_ * 1e9);
             return true;
         }
         win::Dword Ticks() override { return static_cast<win::Dword>(now_ * 1000.0 + 0.5); }
