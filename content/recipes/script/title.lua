@@ -237,8 +237,9 @@ local function leave_floor()
   return "j", "", "camp"
 end
 
--- Whether the barn has given the party its first youkon pool.
-local barn_opened = false
+-- The game data's variable that marks the barn's first opening (saves
+-- carry it, so a loaded game does not get the first pool again).
+local BARN_OPENED = 41
 
 title_steps = {
   top = {
@@ -412,8 +413,8 @@ title_steps = {
           end
           -- The cave brings the fox along before the barn first opens, so
           -- the pool's 100 comes with the first opening, not with the fox.
-          if not barn_opened then
-            barn_opened = true
+          if DAT_GetSigned(BARN_OPENED) == 0 then
+            DAT_SetSigned(BARN_OPENED, 1)
             BTL_AddYoukon(100)
           end
           opened = _DAT_Camp(7, "bg01")
