@@ -255,6 +255,25 @@ Hresult LockBytes(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::u
     return kOk;
 }
 
+// A buffer's lock: one for writing gives the contents a new version at once
+// (draws made while the lock is held send what was written so far) and
+// again at the unlock.
+Hresult LockVersioned(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::uint32_t size,
+                      void** data, std::uint32_t flags, bool& writing, std::uint64_t& version) {
+    const Hresult hr = LockBytes(bytes, offset, size, data);
+    if (Succeeded(hr) && (flags & kLockReadOnly) == 0) {
+        writing = true;
+        version = NextContentsVersion();
+    }
+    return hr;
+}
+
+Hresult UnlockVersioned(bool& writing, std::uint64_t& version) {
+    if (writing) version = NextContentsVersion();
+    writing = false;
+    return kOk;
+}
+
 }  // namespace
 
 VertexBuffer::VertexBuffer(Device* device, std::uint32_t length, std::uint32_t usage,
@@ -266,19 +285,11 @@ VertexBuffer::VertexBuffer(Device* device, std::uint32_t length, std::uint32_t u
 
 Hresult VertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
                            std::uint32_t flags) {
-    const Hresult hr = LockBytes(bytes_, offset, size, data);
-    if (Succeeded(hr) && (flags & kLockReadOnly) == 0) {
-        // Draws made while the lock is held send what was written so far.
-        writing_ = true;
-        contents_version_ = NextContentsVersion();
-    }
-    return hr;
+    return LockVersioned(bytes_, offset, size, data, flags, writing_, contents_version_);
 }
 
 Hresult VertexBuffer::Unlock() {
-    if (writing_) contents_version_ = NextContentsVersion();
-    writing_ = false;
-    return kOk;
+    return UnlockVersioned(writing_, contents_version_);
 }
 
 IndexBuffer::IndexBuffer(Device* device, std::uint32_t length, std::uint32_t usage, Format format,
@@ -290,19 +301,11 @@ IndexBuffer::IndexBuffer(Device* device, std::uint32_t length, std::uint32_t usa
 
 Hresult IndexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
                           std::uint32_t flags) {
-    const Hresult hr = LockBytes(bytes_, offset, size, data);
-    if (Succeeded(hr) && (flags & kLockReadOnly) == 0) {
-        // Draws made while the lock is held send what was written so far.
-        writing_ = true;
-        contents_version_ = NextContentsVersion();
-    }
-    return hr;
+    return LockVersioned(bytes_, offset, size, data, flags, writing_, contents_version_);
 }
 
 Hresult IndexBuffer::Unlock() {
-    if (writing_) contents_version_ = NextContentsVersion();
-    writing_ = false;
-    return kOk;
+    return UnlockVersioned(writing_, contents_version_);
 }
 
 }  // namespace gpu

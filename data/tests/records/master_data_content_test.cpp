@@ -74,10 +74,11 @@ TEST_F(SampleMasterData, TuningValuesHoldTheirDefaultsOrAPlayableValue) {
         {112, 1.0},
         {113, 0.5},
         {186, 50},
-        // Ten coins a youkon point; youriki ranks 1 to 3 (the hero's skill
-        // needs rank 2, the fox's go up to 3), each needing a youriki value
-        // and costing money.
-        {187, 10},
+        // Four coins a youkon point (a party back from the cave pays for a
+        // step of five); youriki ranks 1 to 3 (the hero's skill needs rank
+        // 2, the fox's go up to 3), each needing a youriki value and costing
+        // money.
+        {187, 4},
         {196, 3},
         {197, 10},
         {198, 100},
