@@ -73,35 +73,10 @@ const std::string& XServerDisplay() {
     return server.display();
 }
 
-namespace {
-
-std::optional<std::string> Saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-}  // namespace
-
-OnXServer::OnXServer()
-    : display_(Saved("DISPLAY")),
-      bridge_(Saved("NO_AT_BRIDGE")),
-      driver_(Saved("SDL_VIDEODRIVER")) {
-    setenv("DISPLAY", XServerDisplay().c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    unsetenv("SDL_VIDEODRIVER");
-}
-
-OnXServer::~OnXServer() {
-    Restore("DISPLAY", display_);
-    Restore("NO_AT_BRIDGE", bridge_);
-    Restore("SDL_VIDEODRIVER", driver_);
+OnXServer::OnXServer() {
+    environment_.Set("DISPLAY", XServerDisplay());
+    environment_.Set("NO_AT_BRIDGE", "1");
+    environment_.Unset("SDL_VIDEODRIVER");
 }
 
 }  // namespace solvenk::testing

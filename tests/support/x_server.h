@@ -3,8 +3,9 @@
 // windows or drive the running program with xdotool.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "tests/support/scoped_environment.h"
 
 namespace solvenk::testing {
 
@@ -17,12 +18,9 @@ const std::string& XServerDisplay();
 class OnXServer {
 public:
     OnXServer();
-    ~OnXServer();
-    OnXServer(const OnXServer&) = delete;
-    OnXServer& operator=(const OnXServer&) = delete;
 
 private:
-    std::optional<std::string> display_, bridge_, driver_;
+    ScopedEnvironment environment_;
 };
 
 }  // namespace solvenk::testing

@@ -141,6 +141,10 @@ inline std::optional<BattleView> LatestView(const std::string& log) {
     return view;
 }
 
+inline bool Holds(const std::vector<Cell>& cells, Cell cell) {
+    return std::find(cells.begin(), cells.end(), cell) != cells.end();
+}
+
 // The enemy on a cell next to the hero, the nearest first (straight before
 // diagonal); none when none stands there.
 inline std::optional<Enemy> EnemyNextToHero(const BattleView& view) {
@@ -162,9 +166,6 @@ inline int FirstStepTowardsAnEnemy(const BattleView& view) {
     const int width = height > 0 ? static_cast<int>(view.rows[0].size()) : 0;
     if (!view.Open(view.hero)) return -1;
     const auto index = [&](Cell c) { return static_cast<std::size_t>(c.y * width + c.x); };
-    const auto held = [](const std::vector<Cell>& cells, Cell cell) {
-        return std::find(cells.begin(), cells.end(), cell) != cells.end();
-    };
     for (const bool round_objects : {true, false}) {
         // By cell: the direction of the way's first step; -2 not reached.
         std::vector<int> first(static_cast<std::size_t>(width * height), -2);
@@ -180,7 +181,7 @@ inline int FirstStepTowardsAnEnemy(const BattleView& view) {
                 if (std::any_of(view.enemies.begin(), view.enemies.end(),
                                 [&](const Enemy& e) { return e.cell == next; }))
                     return step;
-                if (held(view.companions, next) || (round_objects && held(view.objects, next)))
+                if (Holds(view.companions, next) || (round_objects && Holds(view.objects, next)))
                     continue;
                 first[index(next)] = step;
                 queue.push_back(next);
@@ -199,10 +200,8 @@ inline int StepAside(const BattleView& view, int turn) {
     std::vector<int> free;
     for (int d = 0; d < 8; d += 2) {
         const Cell next{view.hero.x + kSteps[d].x, view.hero.y + kSteps[d].y};
-        const auto on = [&](const std::vector<Cell>& cells) {
-            return std::find(cells.begin(), cells.end(), next) != cells.end();
-        };
-        if (view.Open(next) && !on(view.companions) && !on(view.objects)) free.push_back(d);
+        if (view.Open(next) && !Holds(view.companions, next) && !Holds(view.objects, next))
+            free.push_back(d);
     }
     if (free.empty()) return -1;
     return free[static_cast<std::size_t>(turn) % free.size()];

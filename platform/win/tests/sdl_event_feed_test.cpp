@@ -23,6 +23,7 @@
 #include "platform/win/window_display.h"
 #include "platform/win/window_keys.h"
 #include "platform/win/window_messages.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -336,39 +337,13 @@ TEST_F(SdlEventFeedTest, RunSecondsFromTheEnvironmentEndTheRun) {
     EXPECT_EQ(win::GetMessage(&msg, nullptr, 0, 0), 0);
 }
 
-// For its life, the environment names a display with no server behind it
-// and chooses no video driver; the variables are put back after.
-class UnansweredDisplay {
-public:
-    UnansweredDisplay() {
-        for (auto& [name, value] : saved_) {
-            const char* now = getenv(name);
-            if (now != nullptr) value = now;
-        }
-        setenv("DISPLAY", ":4999", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-    }
-    ~UnansweredDisplay() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-    }
-
-private:
-    std::pair<const char*, std::optional<std::string>> saved_[3] = {
-        {"DISPLAY", std::nullopt},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        {"SDL_VIDEODRIVER", std::nullopt}};
-};
-
 // A display that is named but does not answer fails the start: the window
 // system does not go on off-screen, where the program would run unseen.
 TEST(SdlEventFeedDisplayTest, ANamedDisplayThatDoesNotAnswerFailsTheStart) {
-    const UnansweredDisplay display;
+    solvenk::testing::ScopedEnvironment environment;
+    environment.Set("DISPLAY", ":4999");  // no server behind it
+    environment.Unset("WAYLAND_DISPLAY");
+    environment.Unset("SDL_VIDEODRIVER");
     EXPECT_FALSE(win::StartEventFeed());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     win::StopEventFeed();
