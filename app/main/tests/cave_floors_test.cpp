@@ -134,15 +134,16 @@ TEST_F(CaveFloorsTest, TheStairsLeadFromFloorToFloorEachWithItsOwnEnemies) {
         const std::vector<std::uint8_t> first_layout =
             system->floor_holder().layout()->saved_block();
 
-        // Floor 2: rats, cave slimes and imps, three to five, and stairs
-        // again, laid away from the party's room.
+        // Floor 2: rats, cave slimes and imps, three to five, with the imp
+        // the label lays beside the party, and stairs again, laid away from
+        // the party's room.
         system = TakeStairs(at, 2);
         ASSERT_NE(system, nullptr) << LogText();
         EXPECT_TRUE(Logged("dungeon: left with result 4, 0x80000001")) << LogText();
         EXPECT_EQ(system->floor_desc.level, 2);
         const floor_contents_t second = ContentsOf(*system);
         EXPECT_GE(second.enemies.size(), 3u);
-        EXPECT_LE(second.enemies.size(), 5u);
+        EXPECT_LE(second.enemies.size(), 6u);
         for (const std::int32_t kind : second.enemies)
             EXPECT_TRUE(kind == kCaveRat || kind == kCaveSlime || kind == kImp) << std::hex << kind;
         EXPECT_GE(second.enemies.count(kImp), 1u) << "an imp to capture";

@@ -84,6 +84,9 @@ local FIRST_FLOOR = 1
 local CAVE_LORD = 0x01000130
 local CAVE_RAT = 0x01000104
 local STAIRS = 0x01000194
+-- The capturable imp, one of which the second floor lays beside the party.
+local CAVE_IMP = 0x01000160
+local IMP_FLOOR = 2
 local LEAVE_FLOOR = 4
 -- The battle's result when the party fell.
 local PARTY_FELL = 3
@@ -149,6 +152,18 @@ local function lay_floor()
   if boss then
     local lord = _BTL_AddAnyUnit(ANY_CELL, ANY_CELL, CAVE_LORD, 4, 3, 1, 0, 0)
     print("dungeon: the cave lord " .. string.format("0x%08x", lord))
+  elseif floor == IMP_FLOOR then
+    -- An imp to capture, in sight two cells from the hero in the party's
+    -- room: the floor's own imps may wander far from the party.
+    local x, z = BTL_GetPlayerX(), BTL_GetPlayerZ()
+    local imp = 0
+    for _, offset in ipairs({{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {ANY_CELL, ANY_CELL}}) do
+      local ix, iz = offset[1], offset[2]
+      if ix ~= ANY_CELL then ix, iz = x + ix, z + iz end
+      imp = _BTL_AddAnyUnit(ix, iz, CAVE_IMP, 4, 2, 0, 0, 0)
+      if imp ~= 0 then break end
+    end
+    print("dungeon: the imp " .. string.format("0x%08x", imp))
   end
   print("dungeon: enemy count " .. BTL_GetEnemyCount())
   -- A reward in the middle of the first room, the skills the companions
