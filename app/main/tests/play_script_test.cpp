@@ -170,11 +170,13 @@ TEST_F(SamplePlayScriptTest, ThePadMovesTheTitlesCursorAndOpensTheLoadMenu) {
 }
 
 // The whole sample: the cave's first floor fought until the hero rises a
-// level, the stairs down twice, the cave lord felled on the last floor, the
-// ending and the staff roll, the title's camp with a purchase at the shop,
-// a save into the first slot from the camp's save row, the title, the load
-// menu with that slot, whose load opens the camp again, and the camp's way
-// back to the title; the saved slot equals the stored one.
+// level, the stairs, the imp beside the party on the second floor captured
+// by the hero's skill from the menu, the stairs, the cave lord felled on
+// the last floor, the ending and the staff roll, the title's camp with a
+// purchase at the shop and youkon grown on the fox at the barn, a save into
+// the first slot from the camp's save row, the title, the load menu with
+// that slot, whose load opens the camp again, and the camp's way back to
+// the title; the saved slot equals the stored one.
 TEST_F(SamplePlayScriptTest, TheWholeSamplePlayedThroughEndsOnTheTitle) {
     Play("app/main/tests/plays/whole_sample.play");
 }
