@@ -175,8 +175,10 @@ TEST_F(SamplePlayScriptTest, ThePadMovesTheTitlesCursorAndOpensTheLoadMenu) {
 // the last floor, the ending and the staff roll, the title's camp with a
 // purchase at the shop and youkon grown on the fox at the barn, a save into
 // the first slot from the camp's save row, the title, the load menu with
-// that slot, whose load opens the camp again, and the camp's way back to
-// the title; the saved slot equals the stored one.
+// that slot, whose load opens the camp again, the camp's way back to the
+// title, and the title's "start": the opening scene, its choice, the
+// departure and the staff roll, after which the title returns; the saved
+// slot equals the stored one.
 TEST_F(SamplePlayScriptTest, TheWholeSamplePlayedThroughEndsOnTheTitle) {
     Play("app/main/tests/plays/whole_sample.play");
 }
