@@ -10,7 +10,6 @@
 
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
-#include "platform/gpu/zeroed_allocator.h"
 
 namespace gpu {
 
@@ -23,9 +22,6 @@ class NativeObject {
 public:
     virtual ~NativeObject() = default;
 };
-
-// A surface's pixels in system memory, zero when made.
-using SurfacePixels = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // A resource does not keep its device alive (the device's bindings hold
 // resources, and the reverse would be a cycle): once the device is gone,
@@ -79,7 +75,7 @@ public:
     std::uint32_t face() const { return face_; }
 
     // System-memory pixels and the newer-side flags (back ends and copies).
-    SurfacePixels& pixels() { return pixels_; }
+    std::vector<std::uint8_t>& pixels() { return pixels_; }
     std::int32_t pitch() const { return pitch_; }
     bool cpu_dirty = false;  // system memory is newer than the GPU copy
     bool gpu_dirty = false;  // the GPU copy is newer (drawn into)
@@ -95,7 +91,7 @@ private:
             std::uint32_t level, std::uint32_t face);
 
     SurfaceDesc desc_;
-    SurfacePixels pixels_;
+    std::vector<std::uint8_t> pixels_;
     std::int32_t pitch_ = 0;
     BaseTexture* container_ = nullptr;
     std::uint32_t level_ = 0, face_ = 0;
