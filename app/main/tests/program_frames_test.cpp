@@ -134,6 +134,7 @@
 #include "script/prepare_script.h"
 #include "script/script_hooks.h"
 #include "script/script_variables.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_home.h"
 #include "tools/sprite_writer.h"
 #include "ui/appearance.h"
@@ -2322,7 +2323,8 @@ TEST_F(ProgramFramesTest, ASecondRunShowsReadTextAndCtrlSkipsToTheUnreadPage) {
 // variable viewer over the sample scene, listing the sample's declared
 // globals, and the frames keep their values up to date.
 TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
-    setenv("SOLVENK_DIAGNOSTIC", "1", /*overwrite=*/1);
+    solvenk::testing::ScopedEnvironment environment;
+    environment.Set("SOLVENK_DIAGNOSTIC", "1");
     RunProgram([&] {
         double at = 20.0;
         ASSERT_TRUE(StartSampleScene(at)) << LogText();
@@ -2352,7 +2354,6 @@ TEST_F(ProgramFramesTest, TheAccessWordOpensTheVariableViewerInDiagnosticMode) {
         win::SendMessage(viewer, win::kWmClose, 0, 0);
         EXPECT_EQ(VariableViewer(), nullptr);
     });
-    unsetenv("SOLVENK_DIAGNOSTIC");
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -31,6 +30,7 @@
 #include "app/startup.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/registry.h"
+#include "tests/support/scoped_environment.h"
 
 namespace solvenk::testing {
 
@@ -175,15 +175,11 @@ private:
     // forgets the stores read from there.
     static void EndProgram() {
         if (!program_) return;
-        const char* test_home = getenv("SOLVENK_HOME");
-        const std::optional<std::string> kept =
-            test_home != nullptr ? std::optional<std::string>(test_home) : std::nullopt;
-        setenv("SOLVENK_HOME", home_.c_str(), /*overwrite=*/1);
-        program_.reset();
-        if (kept)
-            setenv("SOLVENK_HOME", kept->c_str(), /*overwrite=*/1);
-        else
-            unsetenv("SOLVENK_HOME");
+        {
+            ScopedEnvironment environment;
+            environment.Set("SOLVENK_HOME", home_);
+            program_.reset();
+        }
         std::error_code ignored;
         std::filesystem::remove_all(home_, ignored);
         home_.clear();
