@@ -550,7 +550,9 @@ public:
     void init_path_tables() override { CPathTable::Init(product::kKeyPathW); }
     int emergency_dialog() override { return EmergencyDialog(); }
     void start_fresh_log() override {
-        SaveFileBuffer(log_file_path(), nullptr, 0, true);
+        // An empty log lost in a crash costs nothing: it is replaced without
+        // waiting for the disk.
+        SaveFileBuffer(log_file_path(), nullptr, 0, /*flush=*/false);
         // The settings store's problems go to the log from here on.
         report_registry_store_to_log();
     }

@@ -37,6 +37,7 @@ constexpr int kRestartFrames = 30;
 
 void BM_EffectTestPasses_OpenGl(benchmark::State& state) {
     const bool with_effects = state.range(0) != 0;
+    const std::uint64_t linked_before = g_linked_programs;
     std::string why;
     const std::unique_ptr<gpu::BareGlQuads> bare = gpu::BareGlQuads::Create(kWidth, kHeight, &why);
     if (!bare) {
@@ -97,6 +98,7 @@ void BM_EffectTestPasses_OpenGl(benchmark::State& state) {
                 [&] { bare->DrawFrame(quads, size); });
             timing.Report(state, "bare");
             stretches.Report(state, double(state.iterations()));
+            state.counters["programs_linked"] = double(g_linked_programs - linked_before);
             UnwrapFieldPhaseCallback();
         },
         startup, now);

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,7 @@ int NoObjects(int, std::uint32_t, CFieldMap*) {
 }
 
 void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
+    const std::uint64_t linked_before = g_linked_programs;
     SampleFieldGl field([](std::shared_ptr<gpu::Backend> gl) {
         return std::make_shared<CountingBackend>(std::move(gl));
     });
@@ -51,8 +53,14 @@ void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
         g_stretches = nullptr;
     };
     // Shaders compile, targets are made and the first frame's draw count is
-    // known before timing.
+    // known before timing; the first frame's time and the programs linked
+    // up to its end are reported apart.
+    const auto first_start = std::chrono::steady_clock::now();
     field_frame();
+    const double first_frame_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
+            .count();
+    const std::uint64_t programs_by_first_frame = g_linked_programs - linked_before;
     std::uint64_t draws = 0;
     for (const auto& [name, cost] : stretches.costs) draws += cost.draws;
     stretches.costs.clear();
@@ -67,6 +75,9 @@ void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
     timing.Run(state, field_frame, bare_frame);
     timing.Report(state, "bare");
     stretches.Report(state, double(state.iterations()));
+    state.counters["first_frame_ms"] = first_frame_ms;
+    state.counters["programs_linked_by_first_frame"] = double(programs_by_first_frame);
+    state.counters["programs_linked"] = double(g_linked_programs - linked_before);
 }
 BENCHMARK(BM_FieldPasses_SampleFieldOpenGl)
     ->UseManualTime()

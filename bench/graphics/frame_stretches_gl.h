@@ -1,7 +1,9 @@
 // Where a field frame's time goes on the OpenGL back end, stretch by
 // stretch: a back end wrapped round the OpenGL one counts what each stretch
 // asks for (draw calls, triangles, state changes between draws, cleared,
-// uploaded and read-back pixels, textures made) and the samples it fills,
+// uploaded and read-back pixels, textures made, effect programs linked and
+// the time their linking took, and the time of presenting, booked apart as
+// "present") and the samples it fills,
 // and marks a new stretch wherever the render target changes; the field's
 // object phase callback is wrapped so that each phase's own drawing (the
 // effect passes and objects it draws) and the field groups between phases
@@ -33,7 +35,9 @@ struct StretchCost {
     double seconds = 0;
     std::uint64_t draws = 0, triangles = 0, state_changes = 0, filled_samples = 0,
                   cleared_pixels = 0, uploaded_pixels = 0, read_back_pixels = 0,
-                  created_textures = 0;
+                  created_textures = 0, linked_programs = 0;
+    // Of `seconds`, the time the back end spent compiling and linking.
+    double link_seconds = 0;
 
     void Add(const StretchCost& other) {
         seconds += other.seconds;
@@ -45,6 +49,8 @@ struct StretchCost {
         uploaded_pixels += other.uploaded_pixels;
         read_back_pixels += other.read_back_pixels;
         created_textures += other.created_textures;
+        linked_programs += other.linked_programs;
+        link_seconds += other.link_seconds;
     }
 };
 
@@ -90,6 +96,8 @@ public:
     // The field's overlay phase ran: the back buffer's later drawing is the
     // frame's after the field.
     void FieldDone() { field_done_ = true; }
+    // The running stretch's name.
+    const std::string& label() const { return label_; }
 
     // Per-frame counters of every stretch, `frames` frames booked.
     void Report(benchmark::State& state, double frames) const {
@@ -103,6 +111,8 @@ public:
             state.counters[name + "_uploaded_px"] = double(cost.uploaded_pixels) / frames;
             state.counters[name + "_read_back_px"] = double(cost.read_back_pixels) / frames;
             state.counters[name + "_made_textures"] = double(cost.created_textures) / frames;
+            state.counters[name + "_linked_programs"] = double(cost.linked_programs) / frames;
+            state.counters[name + "_link_ms"] = cost.link_seconds / frames * 1e3;
         }
     }
 
@@ -116,6 +126,9 @@ private:
 };
 
 inline FrameStretches* g_stretches = nullptr;
+// Effect programs the counting back end linked since the process began,
+// counted while no frame is either.
+inline std::uint64_t g_linked_programs = 0;
 
 // The pass of the field being drawn, from the pass word.
 inline std::string FieldPassName(std::uint32_t pass_flags) {
@@ -210,7 +223,15 @@ public:
     gpu::Hresult Reset(gpu::Device& d, const gpu::PresentParameters& p) override {
         return inner_->Reset(d, p);
     }
-    gpu::Hresult Present(gpu::Device& d) override { return inner_->Present(d); }
+    // The present is a stretch of its own, apart from the passes before it.
+    gpu::Hresult Present(gpu::Device& d) override {
+        if (g_stretches == nullptr) return inner_->Present(d);
+        const std::string going_on = g_stretches->label();
+        g_stretches->Mark("present");
+        const gpu::Hresult hr = inner_->Present(d);
+        g_stretches->Mark(going_on);
+        return hr;
+    }
     gpu::Hresult CreateTexture(gpu::BaseTexture& t) override {
         if (g_stretches != nullptr) ++g_stretches->running.created_textures;
         return inner_->CreateTexture(t);
@@ -253,7 +274,17 @@ public:
     gpu::Hresult CompileProgram(const std::string& vertex, const std::string& fragment,
                                 std::unique_ptr<gpu::NativeProgram>* program,
                                 std::string* log) override {
-        return inner_->CompileProgram(vertex, fragment, program, log);
+        ++g_linked_programs;
+        if (g_stretches == nullptr) return inner_->CompileProgram(vertex, fragment, program, log);
+        const auto start = std::chrono::steady_clock::now();
+        const gpu::Hresult hr = inner_->CompileProgram(vertex, fragment, program, log);
+        // The compiler may hand the work to its own threads: it is done when
+        // a draw can use the program, so the wait is booked here too.
+        gpu::FinishCurrentGlWork();
+        ++g_stretches->running.linked_programs;
+        g_stretches->running.link_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return hr;
     }
     bool AcceptsRenderState(std::uint32_t s) const override {
         return inner_->AcceptsRenderState(s);

@@ -2,8 +2,10 @@
 // the real program headless on the sample content in a fresh user folder,
 // and beside it in each iteration a bare SDL + OpenGL program that presents
 // one frame, and times each from its spawn to its "first frame presented"
-// line. Also compares the peak resident memory of the two runs, each running
-// for the same few seconds.
+// line. Each program's line tells the time since its main function began, so
+// the rest is the time before main: loading and linking the shared libraries
+// and running their constructors. Also compares the peak resident memory of the two runs, each
+// running for the same few seconds.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,6 +30,7 @@ constexpr const char* kRunSeconds = "3";
 
 struct LaunchFigures {
     double first_frame_ms = -1;  // spawn to the line; negative: no frame reported
+    double in_main_ms = 0;       // main's start to the line, as the program reports it
     double peak_resident_mb = 0;
 };
 
@@ -72,6 +75,7 @@ LaunchFigures Launch(std::vector<std::string> argv, std::vector<std::string> env
             figures.first_frame_ms = std::chrono::duration<double, std::milli>(
                                          std::chrono::steady_clock::now() - launched)
                                          .count();
+            figures.in_main_ms = reported;
         }
     }
     if (err != nullptr) std::fclose(err);
@@ -96,9 +100,12 @@ LaunchFigures LaunchProgram() {
 }
 
 // `ratio` is the program's launch-to-first-frame time over the bare
-// program's; `rss_ratio` the same for the peak resident memory.
+// program's; `rss_ratio` the same for the peak resident memory;
+// `before_main_ms` and `bare_before_main_ms` the part of each launch spent
+// before main.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     double program_ms = 0, bare_ms = 0, program_mb = 0, bare_mb = 0;
+    double before_main_ms = 0, bare_before_main_ms = 0;
     for (auto _ : state) {
         const LaunchFigures program = LaunchProgram();
         const LaunchFigures bare = Launch({BARE_FIRST_FRAME_EXE, kRunSeconds}, {});
@@ -110,10 +117,15 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(program.first_frame_ms / 1000.0);
         program_ms += program.first_frame_ms;
         bare_ms += bare.first_frame_ms;
+        before_main_ms += program.first_frame_ms - program.in_main_ms;
+        bare_before_main_ms += bare.first_frame_ms - bare.in_main_ms;
         program_mb = std::max(program_mb, program.peak_resident_mb);
         bare_mb = std::max(bare_mb, bare.peak_resident_mb);
     }
-    state.counters["bare_ms"] = bare_ms / static_cast<double>(state.iterations());
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bare_ms / runs;
+    state.counters["before_main_ms"] = before_main_ms / runs;
+    state.counters["bare_before_main_ms"] = bare_before_main_ms / runs;
     state.counters["ratio"] = program_ms / bare_ms;
     state.counters["peak_mb"] = program_mb;
     state.counters["bare_peak_mb"] = bare_mb;

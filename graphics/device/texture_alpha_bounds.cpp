@@ -94,7 +94,7 @@ TextureAlphaBounds ScanTextureAlphaBounds(const gpu::Texture& texture, std::uint
         if (surface == nullptr || surface->gpu_dirty) return whole;
         const gpu::SurfaceDesc& desc = surface->desc();
         const std::uint32_t bytes = BytesPerTexel(desc.format);
-        const std::vector<std::uint8_t>& pixels = surface->pixels();
+        const gpu::SurfacePixels& pixels = surface->pixels();
         const auto pitch = std::size_t(surface->pitch());
         if (desc.width == 0 || desc.height == 0 || pitch < std::size_t{desc.width} * bytes ||
             pixels.size() < pitch * desc.height)

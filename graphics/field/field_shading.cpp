@@ -323,6 +323,11 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
             e->SetFloat("UnderWave", under_wave);
         }
         e->SetFloat("HeightScale", height_scale);
+    } else {
+        // The plain techniques never read the mirror: left from a mapped
+        // subset, its switches would only ask for one more program.
+        e->SetBool("ReflectEnable", false);
+        e->SetBool("CubeEnable", false);
     }
     e->CommitChanges();
 }

@@ -429,10 +429,14 @@ bool PixelOffset(const Surface& surface, std::int32_t x, std::int32_t y, std::si
 // Only the two rectangles are converted where the formats allow it, so that
 // a small copy out of a large surface costs what it covers.
 void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool linear) {
-    src.SyncToCpu();
-    dst.SyncToCpu();
     const SurfaceDesc& sd = src.desc();
     const SurfaceDesc& dd = dst.desc();
+    src.SyncToCpu();
+    // A destination that is all overwritten need not be read back first.
+    if (dr.left != 0 || dr.top != 0 || dr.right != std::int32_t(dd.width) ||
+        dr.bottom != std::int32_t(dd.height)) {
+        dst.SyncToCpu();
+    }
     const std::int32_t dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const std::int32_t sw = sr.right - sr.left, sh = sr.bottom - sr.top;
     std::size_t src_offset = 0, dst_offset = 0;
@@ -463,10 +467,13 @@ void CopyScaled(Surface& src, const Rect& sr, Surface& dst, const Rect& dr, bool
     auto to = dst_part ? std::vector<std::uint32_t>(std::size_t(dw))
                        : ReadArgb(dd.format, dst.pixels().data(), dst.pitch(), dd.width, dd.height);
     auto at = [&](std::int32_t px, std::int32_t py) { return source_row(py)[px]; };
+    const bool same_size = sw == dw && sh == dh;
     for (std::int32_t y = 0; y < dh; ++y) {
         std::uint32_t* row =
             dst_part ? to.data() : to.data() + std::size_t(dr.top + y) * dd.width + dr.left;
-        for (std::int32_t x = 0; x < dw; ++x) {
+        // An unscaled copy takes each pixel from the same place: whole rows.
+        if (same_size) std::memcpy(row, source_row(y), std::size_t(dw) * 4);
+        for (std::int32_t x = 0; x < dw && !same_size; ++x) {
             const float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
             const float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
             std::uint32_t c;
@@ -573,7 +580,10 @@ Hresult Device::ColorFill(Surface* surface, const Rect* rect, Color color) {
     Rect r{0, 0, std::int32_t(d.width), std::int32_t(d.height)};
     if (rect) r = *rect;
     if (!ValidRect(r, d)) return kErrInvalidCall;
-    surface->SyncToCpu();
+    // A fill of the whole surface needs nothing of what the GPU drew there.
+    const bool whole = r.left == 0 && r.top == 0 && r.right == std::int32_t(d.width) &&
+                       r.bottom == std::int32_t(d.height);
+    if (!whole) surface->SyncToCpu();
     const FormatInfo* info = FindFormat(d.format);
     if (info && !info->block && info->bits % 8 == 0) {
         // Whole pixels: only the rectangle's rows are written, so that many

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gpu/math.h"
+#include "platform/gpu/program_cache.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
@@ -209,6 +210,8 @@ public:
     void SetActiveProgram(const ActiveProgram& program) { state_.program = program; }
     const DeviceState& state() const { return state_; }
     Backend& backend() const { return *backend_; }
+    // The effect programs linked on this device, shared by their sources.
+    ProgramCache& effect_programs() { return effect_programs_; }
     // For objects that must reach the back end after the device is gone.
     std::weak_ptr<Backend> backend_handle() const { return backend_; }
     bool in_scene() const { return in_scene_; }
@@ -246,6 +249,8 @@ private:
     bool pure() const { return (behavior_ & kCreatePureDevice) != 0; }
 
     std::shared_ptr<Backend> backend_;
+    // After the back end, so that the programs go before it.
+    ProgramCache effect_programs_;
     std::uint32_t behavior_;
     PresentParameters params_;
     DeviceState state_;

@@ -442,13 +442,13 @@ std::vector<std::int32_t> Effect::VariantKey() const {
 }
 
 Hresult Effect::CompileVariant(const Pass& pass, const std::vector<std::int32_t>& key,
-                               std::unique_ptr<NativeProgram>* program, std::string* log) {
+                               std::shared_ptr<NativeProgram>* program, std::string* log) {
     std::string defines;
     for (std::size_t i = 0; i < variants_.size(); ++i)
         defines +=
             "#define " + parameters_[variants_[i]].name + " " + std::to_string(key[i]) + "\n";
-    return device_->backend().CompileProgram(WithDefines(pass.vertex, defines),
-                                             WithDefines(pass.fragment, defines), program, log);
+    return device_->effect_programs().Get(device_->backend(), WithDefines(pass.vertex, defines),
+                                          WithDefines(pass.fragment, defines), program, log);
 }
 
 NativeProgram* Effect::ProgramOf(Pass& pass) {
@@ -457,7 +457,7 @@ NativeProgram* Effect::ProgramOf(Pass& pass) {
     if (key == loaded_key_) return pass.program.get();
     auto found = pass.variants.find(key);
     if (found == pass.variants.end()) {
-        std::unique_ptr<NativeProgram> program;
+        std::shared_ptr<NativeProgram> program;
         std::string log;
         if (Failed(CompileVariant(pass, key, &program, &log))) {
             // The pass draws with the program of the values it loaded with.

@@ -76,9 +76,10 @@ public:
         std::string vertex, fragment;
         // The program of the variants' values at load, compiled with the
         // effect; the others' compiled on first use (null where one failed:
-        // the pass then draws with `program`).
-        std::unique_ptr<NativeProgram> program;
-        std::map<std::vector<std::int32_t>, std::unique_ptr<NativeProgram>> variants;
+        // the pass then draws with `program`). Shared with every pass of
+        // the device whose sources and variant values are the same.
+        std::shared_ptr<NativeProgram> program;
+        std::map<std::vector<std::int32_t>, std::shared_ptr<NativeProgram>> variants;
     };
     struct Technique {
         std::string name;
@@ -97,7 +98,7 @@ private:
     // The pass's program for the variants' current values.
     NativeProgram* ProgramOf(Pass& pass);
     Hresult CompileVariant(const Pass& pass, const std::vector<std::int32_t>& key,
-                           std::unique_ptr<NativeProgram>* program, std::string* log);
+                           std::shared_ptr<NativeProgram>* program, std::string* log);
 
     Ref<Device> device_;
     std::vector<Technique> techniques_;

@@ -56,10 +56,11 @@ std::uint32_t FloatToByte(float f) {
     return std::uint32_t(std::lround(f * 255.0f));
 }
 
-std::uint32_t ReadOne(Format format, const std::uint8_t* p) {
-    // One-byte formats must not read past their texel.
-    const FormatInfo* info = FindFormat(format);
-    const std::uint32_t v16 = p[0] | ((info && info->bits < 16) ? 0u : std::uint32_t(p[1]) << 8);
+// `info` is the format's entry; one-byte formats must not read past their
+// texel.
+std::uint32_t ReadOne(const FormatInfo& info, const std::uint8_t* p) {
+    const Format format = info.format;
+    const std::uint32_t v16 = p[0] | (info.bits < 16 ? 0u : std::uint32_t(p[1]) << 8);
     switch (format) {
         case kFmtR8G8B8:
             return 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
@@ -219,8 +220,16 @@ std::vector<std::uint32_t> ReadArgb(Format format, const std::uint8_t* bits, std
     const std::uint32_t bytes = info->bits / 8;
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = bits + std::ptrdiff_t(y) * pitch;
-        for (std::uint32_t x = 0; x < width; ++x)
-            out[std::size_t(y) * width + x] = ReadOne(format, row + x * bytes);
+        std::uint32_t* to = out.data() + std::size_t(y) * width;
+        // A8R8G8B8 is the layout of the result: its rows copy whole.
+        if (format == kFmtA8R8G8B8) {
+            std::memcpy(to, row, std::size_t(width) * 4);
+        } else if (format == kFmtX8R8G8B8) {
+            std::memcpy(to, row, std::size_t(width) * 4);
+            for (std::uint32_t x = 0; x < width; ++x) to[x] |= 0xFF000000u;
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x) to[x] = ReadOne(*info, row + x * bytes);
+        }
     }
     return out;
 }
@@ -264,8 +273,13 @@ void WriteArgb(Format format, const std::uint32_t* argb, std::uint32_t width, st
     const std::uint32_t bytes = info->bits / 8;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = bits + std::ptrdiff_t(y) * pitch;
-        for (std::uint32_t x = 0; x < width; ++x)
-            WriteOne(format, argb[std::size_t(y) * width + x], row + x * bytes);
+        const std::uint32_t* from = argb + std::size_t(y) * width;
+        // Both 32-bit RGB formats hold the pixel as it is: rows copy whole.
+        if (format == kFmtA8R8G8B8 || format == kFmtX8R8G8B8) {
+            std::memcpy(row, from, std::size_t(width) * 4);
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x) WriteOne(format, from[x], row + x * bytes);
+        }
     }
 }
 

@@ -91,6 +91,25 @@ GLenum FaceTarget(std::uint32_t face) {
 
 const std::vector<ShaderConstant> kNoConstants;
 
+// A8R8G8B8 pixels as GL names them: one 32-bit word each, alpha in the top
+// byte, blue in the bottom one. Textures are made in this layout, so that
+// uploads and read-backs copy without swizzling.
+constexpr GLenum kArgbType = GL_UNSIGNED_INT_8_8_8_8_REV;
+
+// The GL layout of a surface format whose system-memory pixels GL reads and
+// writes as they are (32 bits a pixel); format 0 for the others, which go
+// through A8R8G8B8.
+struct HeldLayout {
+    GLenum format = 0;
+    GLenum type = 0;
+};
+
+HeldLayout HeldLayoutOf(Format format) {
+    if (format == kFmtA8R8G8B8) return {GL_BGRA, kArgbType};
+    if (format == kFmtR32F) return {GL_RED, GL_FLOAT};
+    return {};
+}
+
 // Whether two sets of effect parameters send the same uniforms; values are
 // compared bit for bit.
 bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<ShaderConstant>& b) {
@@ -103,6 +122,26 @@ bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<Shade
                                              x.values.size() * sizeof(float)) == 0 &&
                                  x.name == y.name;
                       });
+}
+
+// Whether a clear of `count` rectangles (none: the whole area) inside
+// `area` sets the colour of every pixel of a target of `desc`.
+bool CoversWholeTarget(std::uint32_t count, const Rect* rects, std::uint32_t flags,
+                       const Rect& area, const SurfaceDesc& desc) {
+    if ((flags & kClearTarget) == 0) return false;
+    if (area.left > 0 || area.top > 0 || area.right < std::int32_t(desc.width) ||
+        area.bottom < std::int32_t(desc.height)) {
+        return false;
+    }
+    if (count == 0) return true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        if (r.left <= 0 && r.top <= 0 && r.right >= std::int32_t(desc.width) &&
+            r.bottom >= std::int32_t(desc.height)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class GlBackend : public Backend {
@@ -321,7 +360,7 @@ Hresult GlBackend::CreateTexture(BaseTexture& texture) {
                          GLsizei(s->desc().height), 0, GL_RED, GL_FLOAT, nullptr);
         else
             glTexImage2D(face, GLint(s->level()), GL_RGBA8, GLsizei(s->desc().width),
-                         GLsizei(s->desc().height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                         GLsizei(s->desc().height), 0, GL_BGRA, kArgbType, nullptr);
         s->cpu_dirty = true;
     }
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
@@ -357,7 +396,7 @@ Hresult GlBackend::CreateSurface(Surface& surface) {
                      GL_FLOAT, nullptr);
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(d.width), GLsizei(d.height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
+                     kArgbType, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     used_ += bytes;
     surface.set_native(std::make_unique<GlObject>(this, name, 0, bytes));
@@ -391,17 +430,19 @@ void GlBackend::Upload(Surface& surface) {
     const SurfaceDesc& d = surface.desc();
     const GLenum bind = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     glBindTexture(bind, name);
-    if (d.format == kFmtR32F) {
+    // R32F and A8R8G8B8 surfaces hold their pixels as GL takes them: they go
+    // up from system memory as they are, rows a pitch apart.
+    if (const HeldLayout held = HeldLayoutOf(d.format); held.format != 0) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(surface.pitch() / 4));
-        glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), GL_RED, GL_FLOAT,
-                        surface.pixels().data());
+        glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), held.format,
+                        held.type, surface.pixels().data());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         return;
     }
     const auto argb =
         ReadArgb(d.format, surface.pixels().data(), surface.pitch(), d.width, d.height);
-    glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA,
-                    GL_UNSIGNED_BYTE, argb.data());
+    glTexSubImage2D(target, level, 0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA, kArgbType,
+                    argb.data());
 }
 
 void GlBackend::Download(Surface& surface) {
@@ -409,15 +450,15 @@ void GlBackend::Download(Surface& surface) {
     MakeCurrent(surface.GetDevice());
     if (!BindTarget(&surface, nullptr)) return;
     const SurfaceDesc& d = surface.desc();
-    if (d.format == kFmtR32F) {
+    if (const HeldLayout held = HeldLayoutOf(d.format); held.format != 0) {
         glPixelStorei(GL_PACK_ROW_LENGTH, GLint(surface.pitch() / 4));
-        glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_RED, GL_FLOAT,
+        glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), held.format, held.type,
                      surface.pixels().data());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         return;
     }
     std::vector<std::uint32_t> argb(std::size_t(d.width) * d.height);
-    glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+    glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_BGRA, kArgbType, argb.data());
     WriteArgb(d.format, argb.data(), d.width, d.height, surface.pixels().data(), surface.pitch());
 }
 
@@ -462,9 +503,16 @@ Hresult GlBackend::Clear(Device& device, std::uint32_t count, const Rect* rects,
     Invalidate();
     const DeviceState& st = device.state();
     Surface* target = st.render_targets[0];
-    if (target->cpu_dirty) Upload(*target);
-    if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
     const Rect area = ClearArea(st);
+    // Pixels written into the target in system memory go up first, unless
+    // this clear paints over all of them.
+    if (target->cpu_dirty) {
+        if (CoversWholeTarget(count, rects, flags, area, target->desc()))
+            target->cpu_dirty = false;
+        else
+            Upload(*target);
+    }
+    if (!BindTarget(target, st.depth_stencil)) return kErrInvalidCall;
     float c[4];
     ColorToFloats(color, c);
     glClearColor(c[0], c[1], c[2], c[3]);

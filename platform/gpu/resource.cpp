@@ -46,7 +46,8 @@ Surface::Surface(Device* device, const SurfaceDesc& desc, bool implicit, BaseTex
     const FormatInfo* info = FindFormat(desc.format);
     if (info && !info->depth) {
         pitch_ = std::int32_t(RowPitch(desc.format, desc.width));
-        pixels_.assign(std::size_t(pitch_) * RowCount(desc.format, desc.height), 0);
+        // Zero from the allocator: pages nobody writes are never touched.
+        pixels_.resize(std::size_t(pitch_) * RowCount(desc.format, desc.height));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
+#include "platform/gpu/zeroed_allocator.h"
 
 namespace gpu {
 
@@ -22,6 +23,9 @@ class NativeObject {
 public:
     virtual ~NativeObject() = default;
 };
+
+// A surface's pixels in system memory, zero when made.
+using SurfacePixels = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // A resource does not keep its device alive (the device's bindings hold
 // resources, and the reverse would be a cycle): once the device is gone,
@@ -75,7 +79,7 @@ public:
     std::uint32_t face() const { return face_; }
 
     // System-memory pixels and the newer-side flags (back ends and copies).
-    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    SurfacePixels& pixels() { return pixels_; }
     std::int32_t pitch() const { return pitch_; }
     bool cpu_dirty = false;  // system memory is newer than the GPU copy
     bool gpu_dirty = false;  // the GPU copy is newer (drawn into)
@@ -91,7 +95,7 @@ private:
             std::uint32_t level, std::uint32_t face);
 
     SurfaceDesc desc_;
-    std::vector<std::uint8_t> pixels_;
+    SurfacePixels pixels_;
     std::int32_t pitch_ = 0;
     BaseTexture* container_ = nullptr;
     std::uint32_t level_ = 0, face_ = 0;

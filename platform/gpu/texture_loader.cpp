@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gpu/backend.h"
 #include "platform/gpu/dds.h"
@@ -19,7 +20,7 @@ struct Pixels {
 
 // Scales with point sampling (kFilterPoint, kFilterNone) or bilinear
 // sampling (the other filters).
-Pixels Scale(const Pixels& from, std::uint32_t width, std::uint32_t height, std::uint32_t filter) {
+Pixels Scale(Pixels from, std::uint32_t width, std::uint32_t height, std::uint32_t filter) {
     if (from.width == width && from.height == height) return from;
     Pixels to;
     to.width = width;
@@ -101,13 +102,28 @@ Hresult WriteSurface(Surface* surface, const Pixels& pixels, const Rect* rect) {
         return kErrInvalidCall;
     }
     if (surface->pixels().empty()) return kErrInvalidCall;
-    surface->SyncToCpu();
-    auto all = ReadArgb(d.format, surface->pixels().data(), surface->pitch(), d.width, d.height);
-    const auto w = std::uint32_t(r.right - r.left), h = std::uint32_t(r.bottom - r.top);
-    for (std::uint32_t y = 0; y < h && y < pixels.height; ++y)
-        for (std::uint32_t x = 0; x < w && x < pixels.width; ++x)
-            all[std::size_t(r.top + y) * d.width + r.left + x] =
-                pixels.argb[std::size_t(y) * pixels.width + x];
+    const std::uint32_t w = std::min(std::uint32_t(r.right - r.left), pixels.width);
+    const std::uint32_t h = std::min(std::uint32_t(r.bottom - r.top), pixels.height);
+    // Pixels that are all overwritten need not be read back first.
+    if (w != d.width || h != d.height) surface->SyncToCpu();
+    const FormatInfo* info = FindFormat(d.format);
+    if (info && !info->block && info->bits % 8 == 0) {
+        // Whole pixels: only the rectangle's rows are written.
+        for (std::uint32_t y = 0; y < h; ++y)
+            WriteArgb(d.format, pixels.argb.data() + std::size_t(y) * pixels.width, w, 1,
+                      surface->pixels().data() + std::size_t(r.top + y) * surface->pitch() +
+                          std::size_t(r.left) * (info->bits / 8),
+                      surface->pitch());
+        surface->MarkCpuWritten();
+        return kOk;
+    }
+    std::vector<std::uint32_t> all =
+        w == d.width && h == d.height
+            ? std::vector<std::uint32_t>(std::size_t(d.width) * d.height)
+            : ReadArgb(d.format, surface->pixels().data(), surface->pitch(), d.width, d.height);
+    for (std::uint32_t y = 0; y < h; ++y)
+        std::copy_n(pixels.argb.data() + std::size_t(y) * pixels.width, w,
+                    all.data() + std::size_t(r.top + y) * d.width + r.left);
     WriteArgb(d.format, all.data(), d.width, d.height, surface->pixels().data(), surface->pitch());
     surface->MarkCpuWritten();
     return kOk;
@@ -144,8 +160,8 @@ Hresult PlacePixels(Pixels pixels, Surface* surface, const Rect* dest_rect, std:
     if (!RectInside(r, d.width, d.height)) return kErrInvalidCall;
     if (filter == kDefault) filter = kFilterTriangle;
     if ((filter & 0xFF) != kFilterNone)
-        pixels =
-            Scale(pixels, std::uint32_t(r.right - r.left), std::uint32_t(r.bottom - r.top), filter);
+        pixels = Scale(std::move(pixels), std::uint32_t(r.right - r.left),
+                       std::uint32_t(r.bottom - r.top), filter);
     return WriteSurface(surface, pixels, &r);
 }
 
@@ -175,7 +191,7 @@ Hresult FillLevels(const std::vector<Surface*>& levels, const DecodedImage& imag
             Pixels source{image.Argb(face, from), std::max(1u, image.info.width >> from),
                           std::max(1u, image.info.height >> from)};
             ApplyColorKey(source, color_key);
-            current = Scale(source, d.width, d.height, level == 0 ? filter : mip_filter);
+            current = Scale(std::move(source), d.width, d.height, level == 0 ? filter : mip_filter);
         } else {
             current = Scale(HalfSize(current), d.width, d.height, mip_filter);
         }

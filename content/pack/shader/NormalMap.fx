@@ -18,12 +18,22 @@
 // test and whether lighting is on come as parameters as well; unlit, a
 // subset shows its picture and vertex colours as they are. "LightTypes"
 // holds a bit for each light type the lights have (1 << type: 2 point, 4
-// spot, 8 directional); the programs are compiled for its value, and leave
-// out the code of the types it lacks, which a CPU renderer would otherwise
-// run for every pixel.
+// spot, 8 directional).
+// The switches (the map kind, the lights to visit and their types, lighting,
+// the alpha test, the mirror and the cube map) are variants: the programs
+// are compiled for each set of their values that draws, so that a program
+// holds only its technique's code, visits the lights in a loop unrolled at
+// compile time, and discards no pixel without an alpha test (a CPU renderer
+// would otherwise run every branch for every pixel, and could not test
+// depth before shading).
 effect 1
 variant LightTypes = 14
-parameter int MapKind = 0
+variant MapKind = 0
+variant LightCount = 8
+variant Lighting = 1
+variant AlphaFunc = 8
+variant ReflectEnable = 0
+variant CubeEnable = 0
 parameter float4x4 mWV
 parameter float4x4 mP
 parameter float4x4 mTex0
@@ -31,21 +41,16 @@ parameter float4x4 mTex1
 parameter float4 vEyePos
 parameter float4 AmbientColor
 parameter float4 LightObj[52]
-parameter int LightCount = 8
 parameter float4 Material[5]
 parameter float4 LightSpecular
 parameter float Power = 0
 parameter float4 vFog
 parameter float4 FogColor
-parameter int AlphaFunc = 8
 parameter float AlphaRef = 0
 parameter float WaterWave = 0.06
 parameter float UnderWave = 0.02
 parameter float Aspect = 1
 parameter float HeightScale = 0.03
-parameter bool ReflectEnable = 0
-parameter bool CubeEnable = 0
-parameter bool Lighting = 1
 parameter texture DecaleTex
 parameter texture NormalMap
 parameter texture ReflectMap
@@ -85,25 +90,19 @@ END
 
 shader field_fs <<END
 #version 330 core
-uniform int MapKind;
 uniform vec4 vEyePos;
 uniform vec4 AmbientColor;
 uniform vec4 LightObj[52];
-uniform int LightCount;
 uniform vec4 Material[5];
 uniform vec4 LightSpecular;
 uniform float Power;
 uniform vec4 vFog;
 uniform vec4 FogColor;
-uniform int AlphaFunc;
 uniform float AlphaRef;
 uniform float WaterWave;
 uniform float UnderWave;
 uniform float Aspect;
 uniform float HeightScale;
-uniform int ReflectEnable;
-uniform int CubeEnable;
-uniform int Lighting;
 uniform sampler2D DecaleTex;
 uniform sampler2D NormalMap;
 uniform sampler2D ReflectMap;

@@ -92,7 +92,7 @@ TEST_F(TextureAlphaBoundsTest, MipmappedSamplesReachAsFarAsTheCoarsestLevelReads
               gpu::kOk);
     const auto fill = [&](std::uint32_t level, std::uint32_t first, std::uint32_t last) {
         gpu::Surface* surface = texture->level(level);
-        std::vector<std::uint8_t>& pixels = surface->pixels();
+        gpu::SurfacePixels& pixels = surface->pixels();
         std::fill(pixels.begin(), pixels.end(), 0);
         for (std::uint32_t y = first; y <= last; ++y)
             for (std::uint32_t x = first; x <= last; ++x)

@@ -216,6 +216,37 @@ TEST_F(FieldShadingTest, ANormalMappedSubsetGetsItsFrameAndDrawsWithItsTechnique
     field_render_state().pass_flags = 0;
 }
 
+TEST_F(FieldShadingTest, EachSetOfSwitchesDrawsWithItsOwnProgramAndARepeatWithTheSame) {
+    field_render_state().options |= 0x100;
+    PrepareMaterialShading(/*normal_mapping=*/true, /*shadows=*/false);
+    const gpu::Light sun = Directional(0, -1, 0);
+    d3d_app->device->SetLight(0, &sun);
+    d3d_app->device->LightEnable(0, 1);
+    // The program the subset of `extension` draws with, alpha-tested or not.
+    const auto program_of = [&](const char* extension, bool alpha_test) {
+        CModel* model = LoadGround(extension);
+        EXPECT_NE(model, nullptr);
+        if (model == nullptr) return static_cast<gpu::NativeProgram*>(nullptr);
+        SMeshMaterial& r = Container(model)->subset_materials.at(0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, alpha_test ? 1 : 0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        d3d_app->device->BeginScene();
+        backend_->ClearRecords();
+        r.draw(model, nullptr, Container(model), &r, nullptr);
+        d3d_app->device->EndScene();
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpAlways);
+        EXPECT_EQ(backend_->draws().size(), 1u);
+        return backend_->draws().empty() ? nullptr : backend_->draws()[0].state.program.program;
+    };
+    gpu::NativeProgram* normal = program_of("@normalmap tilted.png 0", false);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(program_of("@normalmap flat.png 0", false), normal) << "another subset, same kind";
+    EXPECT_NE(program_of("@normalmap tilted.png 0.04", false), normal) << "parallax";
+    EXPECT_NE(program_of("@normalmap tilted.png 0", true), normal) << "alpha-tested";
+    EXPECT_EQ(program_of("@normalmap tilted.png 0", false), normal) << "back to the first";
+}
+
 TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);

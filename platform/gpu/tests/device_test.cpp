@@ -82,6 +82,27 @@ TEST_F(DeviceTest, LockedPixelsRoundTripAndBoundsAreChecked) {
     EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), kErrInvalidCall);
 }
 
+// A surface made where a written one was freed (small ones from reused heap
+// memory, large ones from fresh pages) still reads as zero everywhere.
+TEST_F(DeviceTest, NewSurfacesReadAsZeroEvenInMemoryAnEarlierSurfaceFilled) {
+    for (const std::uint32_t edge : {8u, 1024u}) {
+        for (int round = 0; round < 2; ++round) {
+            Ref<Texture> texture;
+            ASSERT_EQ(device_->CreateTexture(edge, edge, 1, 0, kFmtA8R8G8B8, Pool::kSystemMem,
+                                             texture.Put()),
+                      kOk);
+            LockedRect locked;
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);
+            const auto* bytes = static_cast<std::uint8_t*>(locked.bits);
+            const std::size_t size = std::size_t(locked.pitch) * edge;
+            EXPECT_EQ(std::count(bytes, bytes + size, 0), std::ptrdiff_t(size))
+                << edge << " x " << edge << ", round " << round;
+            std::memset(locked.bits, 0xA5, size);
+            texture->UnlockRect(0);
+        }
+    }
+}
+
 TEST_F(DeviceTest, BufferContentsVersionsChangeWithEveryWriteAndNeverRepeat) {
     Ref<VertexBuffer> vertices, again;
     Ref<IndexBuffer> indices;

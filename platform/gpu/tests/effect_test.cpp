@@ -125,5 +125,87 @@ TEST_F(EffectTest, SetValueCopiesRawWordsByTheParameterKind) {
     EXPECT_EQ(effect_->SetValue("missing", ints, 4), kErrInvalidCall);
 }
 
+// Two techniques whose passes have the same sources, and a third whose
+// fragment program differs; "Shade" is a variant the programs see.
+constexpr char kSharedSources[] = R"(effect 1
+variant Shade = 0
+shader vs <<END
+#version 330 core
+void main() { gl_Position = SolvenkClip(vec4(a_position.xyz, 1.0)); }
+END
+shader fs <<END
+#version 330 core
+out vec4 colour;
+void main() { colour = vec4(float(Shade)); }
+END
+technique First
+pass P0
+vertex use vs
+fragment use fs
+technique Second
+pass P0
+state AlphaBlendEnable true
+vertex use vs
+fragment use fs
+technique Other
+pass P0
+vertex use vs
+fragment <<END
+#version 330 core
+out vec4 colour;
+void main() { colour = vec4(1.0 - float(Shade)); }
+END
+)";
+
+// The program pass 0 of `technique` draws with for the value of "Shade".
+NativeProgram* ProgramOf(Effect* effect, const char* technique, std::int32_t shade,
+                         const Device& device) {
+    effect->SetTechnique(technique);
+    effect->SetInt("Shade", shade);
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(0);
+    NativeProgram* program = device.state().program.program;
+    effect->EndPass();
+    effect->End();
+    return program;
+}
+
+TEST_F(EffectTest, PassesWithTheSameSourcesAndVariantValuesShareOneProgram) {
+    std::string errors;
+    ASSERT_EQ(Make(kSharedSources, &errors), kOk) << errors;
+    Ref<Effect> again;
+    ASSERT_EQ(
+        Effect::Create(device_.Get(), kSharedSources, std::uint32_t(sizeof kSharedSources - 1),
+                       "again.fx", 0, again.Put(), &errors),
+        kOk)
+        << errors;
+    NativeProgram* first = ProgramOf(effect_.Get(), "First", 0, *device_);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ProgramOf(effect_.Get(), "Second", 0, *device_), first)
+        << "states differ, sources do not";
+    EXPECT_EQ(ProgramOf(again.Get(), "First", 0, *device_), first)
+        << "another effect of the same text";
+    EXPECT_NE(ProgramOf(effect_.Get(), "Other", 0, *device_), first) << "another fragment program";
+    // The sources and the loaded value: two programs, one each.
+    EXPECT_EQ(device_->effect_programs().size(), 2u);
+
+    NativeProgram* shaded = ProgramOf(effect_.Get(), "First", 1, *device_);
+    EXPECT_NE(shaded, first) << "another variant value";
+    EXPECT_EQ(ProgramOf(effect_.Get(), "Second", 1, *device_), shaded);
+    EXPECT_EQ(ProgramOf(again.Get(), "Second", 1, *device_), shaded);
+    EXPECT_EQ(ProgramOf(effect_.Get(), "First", 0, *device_), first) << "back to the loaded value";
+    EXPECT_EQ(device_->effect_programs().size(), 3u);
+}
+
+TEST_F(EffectTest, AProgramThatFailsIsNotSharedAndTheNextLoadLinksAnew) {
+    backend_->set_compile_error("0:1(1): error: out of luck");
+    std::string errors;
+    EXPECT_EQ(Make(kEffect, &errors), kErrInvalidData);
+    EXPECT_EQ(device_->effect_programs().size(), 0u);
+    backend_->set_compile_error("");
+    ASSERT_EQ(Make(kEffect, &errors), kOk) << errors;
+    EXPECT_EQ(device_->effect_programs().size(), 1u);
+}
+
 }  // namespace
 }  // namespace gpu

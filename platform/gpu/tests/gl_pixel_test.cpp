@@ -26,6 +26,45 @@ TEST_F(GlPixelTest, ClearFillsTheWholeTargetAndRectanglesOnlyTheirPart) {
     EXPECT_EQ(Pixel(4, 6), 0xFF204060u);
 }
 
+// Pixels written into the target in system memory and not yet sent to the
+// GPU: a clear shows its colour where it reaches and the written pixels
+// everywhere else, whether it reaches the whole target or not.
+TEST_F(GlPixelTest, AClearOverPixelsWrittenInMemoryShowsTheWrittenPixelsWhereItDoesNotReach) {
+    constexpr Color kWritten = 0xFFFF0000, kCleared = 0xFF0000FF;
+    Surface* target = device_->back_buffer();
+    const auto write_target = [&] {
+        LockedRect locked;
+        ASSERT_EQ(target->LockRect(&locked, nullptr, 0), kOk);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            &kWritten, 4);
+        ASSERT_EQ(target->UnlockRect(), kOk);
+    };
+
+    write_target();
+    const Rect part{4, 4, 8, 8};
+    ASSERT_EQ(device_->Clear(1, &part, kClearTarget, kCleared, 1.0f, 0), kOk);
+    EXPECT_EQ(Pixel(5, 5), kCleared);
+    EXPECT_EQ(Pixel(0, 0), kWritten);
+    EXPECT_EQ(Pixel(15, 15), kWritten);
+
+    // The viewport narrows a clear of no rectangles.
+    write_target();
+    Viewport half{0, 0, 8, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&half), kOk);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, kCleared, 1.0f, 0), kOk);
+    EXPECT_EQ(Pixel(7, 15), kCleared);
+    EXPECT_EQ(Pixel(8, 0), kWritten);
+
+    write_target();
+    Viewport whole{0, 0, 16, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device_->SetViewport(&whole), kOk);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, kCleared, 1.0f, 0), kOk);
+    EXPECT_EQ(Pixel(0, 0), kCleared);
+    EXPECT_EQ(Pixel(15, 15), kCleared);
+}
+
 TEST_F(GlPixelTest, TexelsLandOnPixelCentresAtTheHalfPixelRule) {
     std::uint32_t texels[16];
     for (int i = 0; i < 16; ++i) texels[i] = ColorArgb(255, i * 16, 255 - i * 16, (i * 37) & 255);
