@@ -31,8 +31,33 @@ TEST_F(GlPixelTest, ClearFillsTheWholeTargetAndRectanglesOnlyTheirPart) {
 // everywhere else, whether it reaches the whole target or not.
 TEST_F(GlPixelTest, AClearOverPixelsWrittenInMemoryShowsTheWrittenPixelsWhereItDoesNotReach) {
     constexpr Color kWritten = 0xFFFF0000, kCleared = 0xFF0000FF;
+    struct Probe {
+        int x, y;
+        Color expected;
+    };
+    const Rect part{4, 4, 8, 8};
+    const struct {
+        const char* name;
+        Viewport viewport;
+        const Rect* rect;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"a rectangle",
+         {0, 0, 16, 16, 0.0f, 1.0f},
+         &part,
+         {{5, 5, kCleared}, {0, 0, kWritten}, {15, 15, kWritten}}},
+        {"the viewport narrows a clear of no rectangles",
+         {0, 0, 8, 16, 0.0f, 1.0f},
+         nullptr,
+         {{7, 15, kCleared}, {8, 0, kWritten}}},
+        {"the whole target",
+         {0, 0, 16, 16, 0.0f, 1.0f},
+         nullptr,
+         {{0, 0, kCleared}, {15, 15, kCleared}}},
+    };
     Surface* target = device_->back_buffer();
-    const auto write_target = [&] {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LockedRect locked;
         ASSERT_EQ(target->LockRect(&locked, nullptr, 0), kOk);
         for (int y = 0; y < 16; ++y)
@@ -40,29 +65,11 @@ TEST_F(GlPixelTest, AClearOverPixelsWrittenInMemoryShowsTheWrittenPixelsWhereItD
                 std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
                             &kWritten, 4);
         ASSERT_EQ(target->UnlockRect(), kOk);
-    };
-
-    write_target();
-    const Rect part{4, 4, 8, 8};
-    ASSERT_EQ(device_->Clear(1, &part, kClearTarget, kCleared, 1.0f, 0), kOk);
-    EXPECT_EQ(Pixel(5, 5), kCleared);
-    EXPECT_EQ(Pixel(0, 0), kWritten);
-    EXPECT_EQ(Pixel(15, 15), kWritten);
-
-    // The viewport narrows a clear of no rectangles.
-    write_target();
-    Viewport half{0, 0, 8, 16, 0.0f, 1.0f};
-    ASSERT_EQ(device_->SetViewport(&half), kOk);
-    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, kCleared, 1.0f, 0), kOk);
-    EXPECT_EQ(Pixel(7, 15), kCleared);
-    EXPECT_EQ(Pixel(8, 0), kWritten);
-
-    write_target();
-    Viewport whole{0, 0, 16, 16, 0.0f, 1.0f};
-    ASSERT_EQ(device_->SetViewport(&whole), kOk);
-    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, kCleared, 1.0f, 0), kOk);
-    EXPECT_EQ(Pixel(0, 0), kCleared);
-    EXPECT_EQ(Pixel(15, 15), kCleared);
+        ASSERT_EQ(device_->SetViewport(&c.viewport), kOk);
+        ASSERT_EQ(device_->Clear(c.rect ? 1 : 0, c.rect, kClearTarget, kCleared, 1.0f, 0), kOk);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(Pixel(probe.x, probe.y), probe.expected) << probe.x << "," << probe.y;
+    }
 }
 
 TEST_F(GlPixelTest, TexelsLandOnPixelCentresAtTheHalfPixelRule) {
