@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_values.h"
@@ -426,24 +427,28 @@ TEST_F(GlarePixelTest, TheSummedCopiesShowWhatCopiesAddedOneByOneShow) {
     }
 }
 
-// One colour over the whole screen: every copy covers the sum wholly, which
+// One colour over the viewport: every copy covers the sum wholly, which
 // then holds the copies' count times each copy's byte; the one pass gives
 // what the blended steps give on bytes: the scene times 217/255, the sum
 // added and held at 255, then the scene over that at the overlay's byte,
-// each step and each term of a blend rounded to a byte.
+// each step and each term of a blend rounded to a byte. It covers the
+// viewport to its edges and nothing round it.
 TEST_F(GlarePixelTest, TheOnePassGivesTheColoursOfTheBlendedSteps) {
     struct Case {
         const char* name;
         float intensity, overlay;
+        gpu::Rect view;
     };
-    const std::uint32_t scene = 0xFF40A0F0u;
+    const std::uint32_t scene = 0xFF40A0F0u, around = 0xFF102030u;
     const std::vector<std::uint32_t> picture(16, scene);
     const auto round_byte = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const gpu::Rect screen{0, 0, kWidth, kHeight};
     for (const Case c : {
-             Case{"the sample field's faint glare", 0.05f, 0.4f},
-             Case{"a strong glare past white", 1.0f, 0.2f},
-             Case{"no copy: the dimmed scene and the overlay", 0.001f, 0.5f},
-             Case{"no overlay", 0.5f, 0.0f},
+             Case{"the sample field's faint glare", 0.05f, 0.4f, screen},
+             Case{"a strong glare past white", 1.0f, 0.2f, screen},
+             Case{"no copy: the dimmed scene and the overlay", 0.001f, 0.5f, screen},
+             Case{"no overlay", 0.5f, 0.0f, screen},
+             Case{"a viewport inside the screen", 0.05f, 0.4f, {40, 30, 300, 170}},
          }) {
         SCOPED_TRACE(c.name);
         Show(picture, 4, 4);
@@ -454,20 +459,32 @@ TEST_F(GlarePixelTest, TheOnePassGivesTheColoursOfTheBlendedSteps) {
         environment_.glare_reals[2] = c.overlay;
         gpu::Device* d = d3d_app->device;
         d->BeginScene();
-        RenderFieldScene(nullptr, &environment_, nullptr, map_);
+        d->Clear(0, nullptr, gpu::kClearTarget, around, 1.0f, 0);
+        RenderFieldScene(nullptr, &environment_, &c.view, map_);
         d->EndScene();
         const std::vector<std::uint32_t> shown = BackBuffer();
+        const auto at = [&](std::int32_t x, std::int32_t y) {
+            return shown[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+        };
         const int grey = round_byte(c.intensity / 8.0 * 255.0);
         const int k = round_byte(c.overlay * 255.0);
+        const gpu::Rect& v = c.view;
         for (const int shift : {16, 8, 0}) {
             const int s = static_cast<int>(scene >> shift & 0xFF);
             const int sum = std::min(255, 8 * round_byte(s * grey / 255.0));
             const int glared = std::min(255, round_byte(s * 217 / 255.0) + sum);
             const int expected = round_byte(s * k / 255.0) + round_byte(glared * (255 - k) / 255.0);
-            for (const std::size_t at : {std::size_t{0}, shown.size() / 2, shown.size() - 1}) {
-                const int got = static_cast<int>(shown[at] >> shift & 0xFF);
-                EXPECT_NEAR(got, expected, 1) << "channel " << shift << " pixel " << at;
+            for (const auto& [x, y] :
+                 {std::pair{v.left, v.top}, std::pair{v.right - 1, v.bottom - 1},
+                  std::pair{(v.left + v.right) / 2, (v.top + v.bottom) / 2}}) {
+                const int got = static_cast<int>(at(x, y) >> shift & 0xFF);
+                EXPECT_NEAR(got, expected, 1) << "channel " << shift << " at " << x << ", " << y;
             }
+        }
+        if (v.left > 0) {
+            EXPECT_EQ(at(v.left - 1, v.top) & 0xFFFFFFu, around & 0xFFFFFFu);
+            EXPECT_EQ(at(v.right, v.bottom - 1) & 0xFFFFFFu, around & 0xFFFFFFu);
+            EXPECT_EQ(at(v.left, v.bottom) & 0xFFFFFFu, around & 0xFFFFFFu);
         }
         field_render_state().background.Reset();
     }
