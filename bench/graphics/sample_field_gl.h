@@ -57,9 +57,9 @@ public:
         for (const char* name :
              {"ground", "water", "fence", "glow", "lamp0", "lamp1", "lamp2", "sky", "stone"})
             Write(folder_ / "mesh/map" / (std::string(name) + ".png"), Picture(0xC0608040u));
-        // The material shading (normal maps, water reflection and refraction)
-        // and the shadow effect, as the program's packs carry them.
-        for (const char* effect_name : {"NormalMap.fx", "ShadowMap.fx"}) {
+        // The material shading (normal maps, water reflection and refraction),
+        // the shadow effect and the glare composite, as the program's packs carry them.
+        for (const char* effect_name : {"NormalMap.fx", "ShadowMap.fx", "GlareComposite.fx"}) {
             std::ifstream effect(solvenk::testing::source_path("content/pack/shader") / effect_name,
                                  std::ios::binary);
             Write(folder_ / "shader" / effect_name, {std::istreambuf_iterator<char>(effect), {}});

@@ -1,16 +1,20 @@
 // The glare composite: "SCENE" reduced into "GLARE", dimmed onto the
 // destination, the copies of "GLARE" added, the scene laid over at the
-// overlay opacity.
+// overlay opacity. With the copies summed (or none), the three steps run in
+// the texture stages of one draw, so that each pixel of the destination is
+// shaded once rather than blended three times.
 #include "graphics/field/field_glare.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/device/d3d_effect.h"
 #include "graphics/device/d3d_texture.h"
 #include "graphics/field/field_device.h"
 #include "graphics/field/field_environment.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_scene.h"
+#include "vlib/path_table.h"
 
 namespace {
 
@@ -140,6 +144,63 @@ void SumCopies(const GlareCopies& copies, const D3DTexture::FRect& view) {
     SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
 }
 
+// The composite's effect, loaded once and then kept in the effect list,
+// which releases it with the device; null when it cannot be loaded.
+D3DEffect* CompositeEffect() {
+    const char* path = CPathTable::Get(path_category::kShader, "GlareComposite");
+    if (path == nullptr || *path == '\0') return nullptr;
+    if (D3DEffect* found = FindEffectByName(path)) return found;
+    D3DEffect* loaded = nullptr;
+    if (gpu::Failed(LoadEffectByName(&loaded, path))) return nullptr;
+    return loaded;
+}
+
+// A corner of the one-pass composite: its place in pixels of the viewport,
+// "SCENE" at the first coordinates, "GLARE_SUM" at the second.
+struct CompositeVertex {
+    float x, y, z, rhw;
+    float scene_u, scene_v;
+    float sum_u, sum_v;
+};
+constexpr std::uint32_t kCompositeFvf = gpu::kFvfXyzRhw | gpu::kFvfTex2;
+
+// The dimmed scene, the sum added (when `sum` is given) and the scene laid
+// over at `overlay` (of 255), as one draw over `view`, which is the viewport.
+void DrawCompositeInOnePass(D3DEffect& composite, D3DTexture& scene, D3DTexture* sum,
+                            std::uint32_t overlay, const D3DTexture::FRect& view) {
+    gpu::Device* d = FieldDevice();
+    gpu::Effect* e = composite.effect.Get();
+    if (d == nullptr || e == nullptr) return;
+    const float width = view.right - view.left, height = view.bottom - view.top;
+    e->SetTechnique("universal");
+    e->SetInt("Summed", sum != nullptr ? 1 : 0);
+    e->SetFloat("Overlay", static_cast<float>(overlay) / 255.0f);
+    const gpu::Vector4 size{width, height, 0, 0};
+    e->SetVector("ScreenSize", &size);
+    e->SetTexture("SceneTexture", scene.texture.Get());
+    e->SetTexture("SumTexture", sum != nullptr ? sum->texture.Get() : nullptr);
+    composite.Begin();
+    e->BeginPass(0);
+    e->CommitChanges();
+    const float su = 1.0f / static_cast<float>(scene.texture_width);
+    const float sv = 1.0f / static_cast<float>(scene.texture_height);
+    // Pixel edges lie half a pixel before the pixels' centres.
+    const float l = -0.5f, r = width - 0.5f, t = -0.5f, b = height - 0.5f;
+    const CompositeVertex quad[4] = {
+        {l, t, 0, 1, view.left * su, view.top * sv, 0, 0},
+        {r, t, 0, 1, view.right * su, view.top * sv, 1, 0},
+        {l, b, 0, 1, view.left * su, view.bottom * sv, 0, 1},
+        {r, b, 0, 1, view.right * su, view.bottom * sv, 1, 1},
+    };
+    d->SetFVF(kCompositeFvf);
+    d->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, sizeof(CompositeVertex));
+    e->EndPass();
+    composite.End();
+    // The pictures are let go of: both are drawn into again next frame.
+    e->SetTexture("SceneTexture", nullptr);
+    e->SetTexture("SumTexture", nullptr);
+}
+
 }  // namespace
 
 gpu::Ref<D3DTexture>& glare_sum_target() {
@@ -186,8 +247,17 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
     }
     D3D_SetRenderTarget(destination);
     SetViewportOf(rect);
+    // An opacity that rounds to 0 leaves the destination as it is.
+    const std::uint32_t overlay = ChannelByte(e.glare_reals[2]);
     if (!state.glare) {
         scene.DrawQuad(view, &view, 0xFFFFFFFFu, 0);
+    } else if (D3DEffect* composite = summed || !copies.any() ? CompositeEffect() : nullptr) {
+        DrawCompositeInOnePass(*composite, scene, summed ? g_glare_sum.Get() : nullptr, overlay,
+                               view);
+        // The blending is left as the steps drawn one by one leave it.
+        SetRs(gpu::kRsAlphaBlendEnable, 1);
+        SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+        SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     } else {
         scene.DrawQuad(view, &view, 0xFFD9D9D9u, 0);
         SetRs(gpu::kRsAlphaBlendEnable, 1);
@@ -205,8 +275,6 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         }
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-        // An opacity that rounds to 0 leaves the destination as it is.
-        const std::uint32_t overlay = ChannelByte(e.glare_reals[2]);
         if (overlay != 0) scene.DrawQuad(view, &view, (overlay << 24) | 0x00FFFFFFu, 0);
     }
     SetStageAddress(gpu::kTAddressWrap, gpu::kTAddressWrap);

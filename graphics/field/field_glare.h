@@ -2,9 +2,10 @@
 // reduced into "GLARE", and stretched copies of "GLARE" add a glow round the
 // bright parts when "SCENE" is put onto the destination. The copies are
 // magnified linearly and summed in a small target of their own
-// ("GLARE_SUM"), which is added to the destination once, rather than each
-// drawn over the whole viewport; a viewport no larger than that target gets
-// the copies one by one. Main thread only.
+// ("GLARE_SUM"), which is added in the one draw that puts the dimmed scene
+// and its overlay onto the destination, rather than each copy blended over
+// the whole viewport; a viewport no larger than that target gets the copies
+// one by one, between the scene's draws. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ gpu::Ref<D3DTexture>& glare_sum_target();
 
 // Puts "SCENE" onto `destination` (null: the back buffer) over `rect` with
 // the environment's glare. Needs "SCENE"; without "GLARE" the scene is
-// copied as it is.
+// copied as it is. The effect "GlareComposite" (loaded at the first use and
+// kept until the device ends) does the steps onto the destination in one
+// draw; without it, or with the copies one by one, they are blended.
 void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& environment,
                   const gpu::Rect& rect);

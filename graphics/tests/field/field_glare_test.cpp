@@ -1,7 +1,8 @@
 // The glare composite: on the recording device, which copies of "GLARE" are
-// drawn where, with which grey, and which draws are left out because they
-// would change nothing; on the OpenGL device, the picture the summed copies
-// leave against the one the copies drawn each over the viewport leave.
+// drawn where, with which grey, which draws are left out because they would
+// change nothing, and what the one-pass composite reads; on the OpenGL
+// device, the picture the summed copies leave against the one the copies
+// drawn each over the viewport leave, and the colours of the one pass.
 #include "graphics/field/field_glare.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_values.h"
@@ -23,9 +27,17 @@
 #include "graphics/tests/field/field_fixture.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resource.h"
+#include "tests/support/build_paths.h"
 #include "vlib/path_table.h"
 
 namespace {
+
+// The sample content's glare composite effect, as shipped.
+std::vector<std::uint8_t> ShippedCompositeEffect() {
+    std::ifstream in(solvenk::testing::source_path("content/pack/shader/GlareComposite.fx"),
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 const gpu::BaseTexture* TargetOf(const gpu::RecordedDraw& draw) {
     const gpu::Surface* target = draw.state.render_targets[0];
@@ -89,7 +101,8 @@ protected:
 
 // The "@glare" values are intensity, scene overlay opacity and spread (1st
 // to 3rd), then the direction and step counts; each copy's grey is the
-// intensity over the number of copies.
+// intensity over the number of copies. Without the composite's effect the
+// steps onto the back buffer are blended one by one.
 TEST_F(GlareCompositeTest, TheCopiesAreSummedSmallAndAddedOnce) {
     struct Case {
         const char* glare;
@@ -155,6 +168,42 @@ TEST_F(GlareCompositeTest, TheCopiesAreSummedSmallAndAddedOnce) {
     }
 }
 
+// With its effect, the composite puts the dimmed scene, the sum (when there
+// are copies) and the overlay onto the back buffer in one draw of the
+// effect's program that blends nothing.
+TEST_F(GlareCompositeTest, WithItsEffectTheStepsOntoTheBackBufferAreOneDraw) {
+    struct Case {
+        const char* glare;
+        std::size_t draws;
+        bool summed;
+    };
+    AddFile("shader\\GlareComposite.fx", ShippedCompositeEffect());
+    CPathTable::Init(L"");
+    for (const Case c : {
+             Case{"@glare 0.5 0.25 0.1 2 1", 4, true},    // GLARE, 2 copies, the composite
+             Case{"@glare 0.001 0.5 0.1 4 2", 1, false},  // no copy: the composite alone
+             Case{"@glare 0.5 0.001 0.1 4 2", 10, true},  // no overlay
+         }) {
+        SCOPED_TRACE(c.glare);
+        Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFPoint);
+        const auto& draws = backend_->draws();
+        ASSERT_EQ(draws.size(), c.draws);
+        const bool summed = draws.size() > 1 && TargetOf(draws[1]) == TextureOf(glare_sum_target());
+        EXPECT_EQ(summed, c.summed);
+        const gpu::RecordedDraw& composite = draws.back();
+        EXPECT_EQ(TargetOf(composite), nullptr);
+        EXPECT_NE(composite.state.program.program, nullptr);
+        EXPECT_EQ(composite.state.render[gpu::kRsAlphaBlendEnable], 0u);
+        // The sum is magnified linearly; its pictures are the effect's
+        // parameters, which the pixel tests read back.
+        EXPECT_EQ(composite.state.sampler[1][gpu::kSampMagFilter], gpu::kTexFLinear);
+        // The effect's states are gone again after its draw.
+        std::uint32_t blending = 0;
+        d3d_app->device->GetRenderState(gpu::kRsDestBlend, &blending);
+        EXPECT_EQ(blending, gpu::kBlendInvSrcAlpha);
+    }
+}
+
 // A viewport no larger than the copies' sum gets the copies one by one,
 // over the viewport, as a sum would save nothing.
 TEST_F(GlareCompositeTest, ASmallViewportGetsTheCopiesOneByOne) {
@@ -212,6 +261,7 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         CPathTable::Init(L"");
+        AddFile("shader\\GlareComposite.fx", ShippedCompositeEffect());
         settings_values().GlareEnable = 1;
         settings_values().FieldReduce = 0;
         reset_d3d_application_for_testing();
@@ -373,6 +423,69 @@ TEST_F(GlarePixelTest, TheSummedCopiesShowWhatCopiesAddedOneByOneShow) {
         const Difference difference = Compare(summed, BackBuffer());
         EXPECT_LE(difference.largest, c.largest);
         EXPECT_LE(difference.mean, c.mean);
+        field_render_state().background.Reset();
+    }
+}
+
+// One colour over the viewport: every copy covers the sum wholly, which
+// then holds the copies' count times each copy's byte; the one pass gives
+// what the blended steps give on bytes: the scene times 217/255, the sum
+// added and held at 255, then the scene over that at the overlay's byte,
+// each step and each term of a blend rounded to a byte. It covers the
+// viewport to its edges and nothing round it.
+TEST_F(GlarePixelTest, TheOnePassGivesTheColoursOfTheBlendedSteps) {
+    struct Case {
+        const char* name;
+        float intensity, overlay;
+        gpu::Rect view;
+    };
+    const std::uint32_t scene = 0xFF40A0F0u, around = 0xFF102030u;
+    const std::vector<std::uint32_t> picture(16, scene);
+    const auto round_byte = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const gpu::Rect screen{0, 0, kWidth, kHeight};
+    for (const Case c : {
+             Case{"the sample field's faint glare", 0.05f, 0.4f, screen},
+             Case{"a strong glare past white", 1.0f, 0.2f, screen},
+             Case{"no copy: the dimmed scene and the overlay", 0.001f, 0.5f, screen},
+             Case{"no overlay", 0.5f, 0.0f, screen},
+             Case{"a viewport inside the screen", 0.05f, 0.4f, {40, 30, 300, 170}},
+         }) {
+        SCOPED_TRACE(c.name);
+        Show(picture, 4, 4);
+        environment_.glare_integers[0] = 4;
+        environment_.glare_integers[1] = 2;
+        environment_.glare_reals[0] = 0.1f;
+        environment_.glare_reals[1] = c.intensity;
+        environment_.glare_reals[2] = c.overlay;
+        gpu::Device* d = d3d_app->device;
+        d->BeginScene();
+        d->Clear(0, nullptr, gpu::kClearTarget, around, 1.0f, 0);
+        RenderFieldScene(nullptr, &environment_, &c.view, map_);
+        d->EndScene();
+        const std::vector<std::uint32_t> shown = BackBuffer();
+        const auto at = [&](std::int32_t x, std::int32_t y) {
+            return shown[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+        };
+        const int grey = round_byte(c.intensity / 8.0 * 255.0);
+        const int k = round_byte(c.overlay * 255.0);
+        const gpu::Rect& v = c.view;
+        for (const int shift : {16, 8, 0}) {
+            const int s = static_cast<int>(scene >> shift & 0xFF);
+            const int sum = std::min(255, 8 * round_byte(s * grey / 255.0));
+            const int glared = std::min(255, round_byte(s * 217 / 255.0) + sum);
+            const int expected = round_byte(s * k / 255.0) + round_byte(glared * (255 - k) / 255.0);
+            for (const auto& [x, y] :
+                 {std::pair{v.left, v.top}, std::pair{v.right - 1, v.bottom - 1},
+                  std::pair{(v.left + v.right) / 2, (v.top + v.bottom) / 2}}) {
+                const int got = static_cast<int>(at(x, y) >> shift & 0xFF);
+                EXPECT_NEAR(got, expected, 1) << "channel " << shift << " at " << x << ", " << y;
+            }
+        }
+        if (v.left > 0) {
+            EXPECT_EQ(at(v.left - 1, v.top) & 0xFFFFFFu, around & 0xFFFFFFu);
+            EXPECT_EQ(at(v.right, v.bottom - 1) & 0xFFFFFFu, around & 0xFFFFFFu);
+            EXPECT_EQ(at(v.left, v.bottom) & 0xFFFFFFu, around & 0xFFFFFFu);
+        }
         field_render_state().background.Reset();
     }
 }
