@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "effect/engine/effect_camera.h"
+#include "effect/engine/mesh_gathering.h"
 #include "effect/engine/ribbon_draw.h"
 #include "effect/engine/sound_throttle.h"
 #include "graphics/sprites/scene_3d_layer.h"
@@ -69,6 +70,9 @@ bool CEffect::Draw() {
     return true;
 }
 bool CEffect::GathersRibbons() const {
+    return false;
+}
+bool CEffect::GathersMeshes() const {
     return false;
 }
 int CEffect::Query(std::uint32_t) {
@@ -194,17 +198,24 @@ void DrawEffectsOfPass(std::uint32_t count) {
     for (std::uint32_t i = 0; i < count && i < g_effects.size(); ++i) {
         CEffect* effect = g_effects[i];
         if (effect == nullptr || !Drawn(effect)) continue;
+        // What this effect draws may overlap the waiting ribbons or meshes,
+        // which were drawn before it.
         if (effect->GathersRibbons()) {
+            FlushGatheredMeshes();
             const RibbonGathering gathering;
             effect->Draw();
-        } else {
-            // What this effect draws may overlap the waiting ribbons, which
-            // were drawn before it.
+        } else if (effect->GathersMeshes()) {
             FlushRibbonStrips();
+            const MeshGathering gathering;
+            effect->Draw();
+        } else {
+            FlushRibbonStrips();
+            FlushGatheredMeshes();
             effect->Draw();
         }
     }
     FlushRibbonStrips();
+    FlushGatheredMeshes();
 }
 
 bool UpdateAllEffects(double dt) {

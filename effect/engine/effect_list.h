@@ -50,6 +50,11 @@ public:
     // no other device state, so that an effect pass may gather its strips
     // with those of the ribbon effects around it; the base draws anything.
     virtual bool GathersRibbons() const;
+    // Whether Draw draws nothing but meshes through GatherMesh (when a
+    // gathering is open) and leaves no device state changed that a later
+    // draw reads, so that an effect pass may gather its meshes with those
+    // of the mesh effects around it; the base draws anything.
+    virtual bool GathersMeshes() const;
     virtual int Query(std::uint32_t value);
     // Appends the effect's hit rectangles; the base has none.
     virtual void CollectRecords(std::vector<SEffectRect>& records);

@@ -10,6 +10,7 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/scissor_reach.h"
+#include "effect/engine/zero_alpha_cull.h"
 #include "graphics/device/d3d_application.h"
 #include "graphics/device/device_log.h"
 #include "graphics/device/device_state_guards.h"
@@ -209,7 +210,7 @@ void C3DModel::FillAlpha(std::uint32_t alpha) {
     });
 }
 
-void C3DModel::Draw() const {
+void C3DModel::Draw(const Gather* gather) const {
     gpu::Device* device = Dev();
     if (device == nullptr || !buffers || !buffers->vertices || !buffers->indices) return;
     // The mesh format carries no normals, so the fixed-function lighting
@@ -222,14 +223,32 @@ void C3DModel::Draw() const {
     void* vertices = nullptr;
     if (gpu::Failed(buffers->vertices->Lock(0, 0, &vertices, gpu::kLockReadOnly)))
         vertices = nullptr;
-    const bool shows = ScissorReach().MayShow(C3DModelBuffers::kFvf, vertices, buffers->vertexCount,
-                                              C3DModelBuffers::kStride);
+    // A mesh outside the scissor area, or faded to a diffuse alpha of 0
+    // under states that leave such fragments unseen, is not sent.
+    const bool shows =
+        ScissorReach().MayShow(C3DModelBuffers::kFvf, vertices, buffers->vertexCount,
+                               C3DModelBuffers::kStride) &&
+        (vertices == nullptr ||
+         !ZeroAlphaCull(device->state())
+              .LeavesTargetAsIs(C3DModelBuffers::kFvf, vertices, buffers->vertexCount,
+                                C3DModelBuffers::kStride, device->state().render[gpu::kRsZEnable]));
     if (vertices != nullptr) buffers->vertices->Unlock();
     if (!shows) return;
-    // Either buffer's contents version rises with each write, to a number
-    // never used before: the larger one changes whenever either does.
     const std::vector<std::uint8_t>& vertexBytes = buffers->vertices->bytes();
     const std::vector<std::uint8_t>& indexBytes = buffers->indices->bytes();
+    if (gather != nullptr && buffers->primitiveType == gpu::PrimitiveType::kTriangleList) {
+        const std::span<const std::uint8_t> vertexSpan(vertexBytes);
+        const std::span<const std::uint8_t> indexSpan(indexBytes);
+        GatherMesh(
+            gather->states, gather->world, gather->textureMatrix,
+            vertexSpan.first(std::min<std::size_t>(
+                vertexSpan.size(), std::size_t{buffers->vertexCount} * C3DModelBuffers::kStride)),
+            indexSpan.first(
+                std::min<std::size_t>(indexSpan.size(), std::size_t{buffers->indexCount} * 2)));
+        return;
+    }
+    // Either buffer's contents version rises with each write, to a number
+    // never used before: the larger one changes whenever either does.
     const gpu::ResidentSource source{
         buffers->residentId,
         std::max(buffers->vertices->contents_version(), buffers->indices->contents_version()),
@@ -308,6 +327,10 @@ bool CEffectModel::Update(double) {
     return true;
 }
 
+bool CEffectModel::GathersMeshes() const {
+    return true;
+}
+
 gpu::Matrix CEffectModel::WorldMatrix() const {
     const gpu::Vector3 up{0, 1, 0};
     const gpu::Vector3 along{axis[0], axis[1], axis[2]};
@@ -356,6 +379,8 @@ bool CEffectModel::Draw() {
         device_guard::AddressUGuard addressU{std::uint32_t(addressMode)};
         device_guard::AddressVGuard addressV{std::uint32_t(addressMode)};
         if (clipEnable != 0) {
+            // Meshes waiting were drawn before this one.
+            FlushGatheredMeshes();
             float savedPlane[4] = {};
             const bool planeSaved = gpu::Succeeded(device->GetClipPlane(0, savedPlane));
             device->SetClipPlane(0, clipPlane.data());
@@ -364,6 +389,13 @@ bool CEffectModel::Draw() {
                 mesh.Draw();
             }
             if (planeSaved) device->SetClipPlane(0, savedPlane);
+        } else if (GatheringMeshes()) {
+            const C3DModel::Gather gather{
+                {texture.Get(), zEnable, cullCCW != 0 ? gpu::kCullCcw : gpu::kCullNone,
+                 std::uint32_t(addressMode), std::uint32_t(addressMode)},
+                world,
+                textureMatrix};
+            mesh.Draw(&gather);
         } else {
             mesh.Draw();
         }

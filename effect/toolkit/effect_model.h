@@ -11,6 +11,7 @@
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_list.h"
+#include "effect/engine/mesh_gathering.h"
 #include "graphics/device/d3d_texture.h"
 #include "platform/gpu/backend.h"
 #include "platform/gpu/math.h"
@@ -79,8 +80,16 @@ public:
     void FillColour(std::uint32_t argb);
     // Every vertex gets the alpha byte `alpha`; the colour bytes stay.
     void FillAlpha(std::uint32_t alpha);
-    // Draws the whole mesh, lighting off, unless wholly outside the scissor area.
-    void Draw() const;
+    // Where a mesh drawn while meshes gather goes instead of the device.
+    struct Gather {
+        MeshDrawStates states;
+        gpu::Matrix world;
+        gpu::Matrix textureMatrix;
+    };
+    // Draws the whole mesh, lighting off, unless wholly outside the scissor
+    // area or faded out; with `gather`, a triangle list is handed to
+    // GatherMesh rather than drawn.
+    void Draw(const Gather* gather = nullptr) const;
 
     std::unique_ptr<C3DModelBuffers> buffers;
     std::uint32_t segments = 0;
@@ -115,6 +124,9 @@ public:
 
     bool Update(double dt) override;
     bool Draw() override;
+    // True: without a clip plane the mesh waits for the pass's gathered
+    // draw, and the states the draw sets are put back.
+    bool GathersMeshes() const override;
     // The world matrix the draw sets: scale, rotation, translation.
     gpu::Matrix WorldMatrix() const;
 
