@@ -329,6 +329,21 @@ TEST_F(FieldShadingTest, EachSetOfSwitchesDrawsWithItsOwnProgramAndARepeatWithTh
     EXPECT_EQ(effect_func(), gpu::kCmpGreaterEqual);
     EXPECT_EQ(program_of("@normalmap tilted.png 0", kOff, "cutout.png"), normal)
         << "no test, no discard";
+    // Vertex colours count too: all below the reference, no pixel passes;
+    // given their alpha back, every pixel does again.
+    CModel* model = LoadWithEntry(GroundX(), "plate", "@normalmap tilted.png 0");
+    ASSERT_NE(model, nullptr);
+    SMeshMaterial& r = Container(model)->subset_materials.at(0);
+    for (const std::int32_t alpha : {0x40, 0xFF}) {
+        ASSERT_EQ(D3DMesh::SetAlpha(Container(model), alpha), gpu::kOk);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaRef, 96);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 1);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        r.draw(model, nullptr, Container(model), &r, nullptr);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpAlways);
+        EXPECT_EQ(effect_func(), alpha == 0xFF ? gpu::kCmpAlways : gpu::kCmpNever) << alpha;
+    }
     // Nor does a test that only the cut-out texels pass leave anything to
     // draw of an opaque picture.
     EXPECT_EQ(program_of("@normalmap tilted.png 0", gpu::kCmpLess), nullptr);
