@@ -24,6 +24,7 @@
 #include "bench/graphics/frame_stretches_gl.h"
 #include "bench/support/paired_timing.h"
 #include "bench/support/program_run.h"
+#include "graphics/field/field_model.h"
 #include "platform/gpu/direct3d.h"
 #include "platform/gpu/gl_baseline.h"
 
@@ -32,6 +33,21 @@ namespace {
 constexpr std::uint32_t kWidth = 1280, kHeight = 720;
 constexpr int kPartySize = 3;
 constexpr const char* kCaveRat = "0x01000104";
+
+// The drawn models, and those that pass the visibility test of the view the
+// frame ended with (the main pass's).
+struct ModelCounts {
+    double drawn = 0, in_view = 0;
+};
+ModelCounts CountModels() {
+    ModelCounts counts;
+    for (const CModel* model : model_list()) {
+        if ((model->flags & kModelDrawn) == 0) continue;
+        ++counts.drawn;
+        if (model->IsVisible()) ++counts.in_view;
+    }
+    return counts;
+}
 
 // The value of a Lua expression in the program's script host; -1 when it
 // does not run or is no number.
@@ -129,6 +145,9 @@ void BM_BattleFloorPasses_OpenGl(benchmark::State& state) {
             timing.Report(state, "bare");
             stretches.Report(state, double(state.iterations()));
             state.counters["units"] = ScriptNumber("BTL_GetEnemyCount()") + kPartySize;
+            const ModelCounts models = CountModels();
+            state.counters["models"] = models.drawn;
+            state.counters["models_in_view"] = models.in_view;
             state.counters["programs_linked"] = double(g_linked_programs - linked_before);
             UnwrapFieldPhaseCallback();
         },

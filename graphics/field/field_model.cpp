@@ -13,6 +13,7 @@
 #include "graphics/device/device_log.h"
 #include "graphics/device/model_geometry.h"
 #include "graphics/device/object_workers.h"
+#include "graphics/device/x_file_extend.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_mesh_preparation.h"
 #include "graphics/field/field_pass_renderer.h"
@@ -75,6 +76,28 @@ private:
     std::uint32_t old_ = 0;
     bool active_ = false;
 };
+
+// Whether any container of the hierarchy is skinned or has a subset that
+// turns towards the camera as it draws.
+bool HasMovingShape(ObjectFrame* frame) {
+    if (frame == nullptr) return false;
+    constexpr std::uint32_t kTurning = kExtendTrace1 | kExtendTrace2 | kExtendTrace3;
+    for (D3DMesh* c = FirstContainer(frame); c != nullptr; c = NextContainer(c)) {
+        if (c->skin_source || !c->bone_matrices.empty()) return true;
+        for (const SMeshMaterial& r : c->subset_materials)
+            if ((r.flags & kTurning) != 0) return true;
+    }
+    return HasMovingShape(Sibling(frame)) || HasMovingShape(Child(frame));
+}
+
+// The largest factor by which the matrix stretches a length.
+float LargestScale(const gpu::Matrix& m) {
+    float largest = 0;
+    for (int row = 0; row < 3; ++row)
+        largest = std::max(largest, m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] +
+                                        m.m[row][2] * m.m[row][2]);
+    return std::sqrt(largest);
+}
 
 bool Takes(const SMeshMaterial& record, std::uint32_t mask) {
     return !record.vertices.empty() && (record.flags & mask) != 0;
@@ -147,7 +170,10 @@ gpu::Hresult CModel::Load(const char* path, FieldLoadRecord* record, const gpu::
     }
     offset = placement != nullptr ? gpu::MatrixMultiply(object->base_matrix, *placement)
                                   : object->base_matrix;
-    if (object->bounds) return gpu::kOk;
+    if (object->bounds) {
+        rigid_ = !object->controller && !HasMovingShape(object->frame_root);
+        return gpu::kOk;
+    }
 
     object->AdvanceAnimation(0);
     object->root_transform = gpu::MatrixIdentity();
@@ -159,6 +185,9 @@ gpu::Hresult CModel::Load(const char* path, FieldLoadRecord* record, const gpu::
     b.centre = (b.minimum + b.maximum) * 0.5f;
     b.radius = 0.5f * gpu::Vec3Length(b.maximum - b.minimum);
     object->release_callback = ReleaseModelResources;
+    // Bounds measured without a device leave the frames' own placements out.
+    rigid_ = gpu::Succeeded(hr) && d3d_app != nullptr && !object->controller &&
+             !HasMovingShape(object->frame_root);
     return hr;
 }
 
@@ -311,10 +340,29 @@ void CModel::UpdateGroupLevels() {
     if (object != nullptr && object->bounds) RaiseLevels(object->frame_root, *object->bounds);
 }
 
+// The sphere (view space) meets the volume between the projection's four side
+// planes, each read off the projection matrix's columns as w + x >= 0,
+// w - x >= 0, w + y >= 0 and w - y >= 0.
+bool CModel::MeetsViewVolume(const gpu::Vector3& c, float radius) const {
+    const gpu::Matrix& p = d3d_app->projection;
+    for (int column = 0; column < 2; ++column) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const float a = p.m[0][3] + sign * p.m[0][column];
+            const float b = p.m[1][3] + sign * p.m[1][column];
+            const float z = p.m[2][3] + sign * p.m[2][column];
+            const float d = p.m[3][3] + sign * p.m[3][column];
+            const float length = std::sqrt(a * a + b * b + z * z);
+            if (a * c.x + b * c.y + z * c.z + d < -radius * length) return false;
+        }
+    }
+    return true;
+}
+
 bool CModel::IsVisible() const {
     if (object == nullptr || !object->bounds || d3d_app == nullptr) return false;
     const D3DApplication& app = *d3d_app;
-    const gpu::Matrix placed = gpu::MatrixMultiply(RootTransform(), app.view);
+    const gpu::Matrix root = RootTransform();
+    const gpu::Matrix placed = gpu::MatrixMultiply(root, app.view);
     const gpu::Vector3 c = gpu::Vec3TransformCoord(object->bounds->centre, placed);
     const float r = object->bounds->radius;
     const float near_z = app.near_z, far_z = app.far_z;
@@ -342,7 +390,16 @@ bool CModel::IsVisible() const {
                                             app.viewport, app.projection, identity, identity);
     const auto width = static_cast<float>(app.viewport.width);
     const auto height = static_cast<float>(app.viewport.height);
-    return p.x > -margin.x && p.x < width + margin.x && p.y > -margin.y && p.y < height + margin.y;
+    if (p.x <= -margin.x || p.x >= width + margin.x || p.y <= -margin.y || p.y >= height + margin.y)
+        return false;
+    // The margin lets through whatever lies within half a screen of the view,
+    // which on a laid floor is most of its pieces. A rigid model drawn by its
+    // subsets alone shows nothing when its sphere is outside the view volume;
+    // the shadow map's casters are seen from the light, not the view.
+    if (!rigid_ || draw_hook != nullptr ||
+        (field_render_state().pass_flags & kFieldPassShadowMap) != 0)
+        return true;
+    return MeetsViewVolume(c, r * LargestScale(root));
 }
 
 gpu::Hresult CModel::DrawFrames(ObjectFrame* frame) {

@@ -82,6 +82,9 @@ public:
     // 0 when a visitor stopped the walk.
     int VisitMaterials(MaterialVisitor visitor, void* user);
     void UpdateGroupLevels();
+    // The bounding sphere against the view: a margin of half the viewport
+    // around it, and for a rigid model without a draw hook, outside the
+    // shadow-map pass, also the view volume itself.
     bool IsVisible() const;
     // Level INT_MAX draws every level of the group in turn.
     gpu::Hresult DrawGroup(std::int32_t group, std::int32_t level, std::uint32_t mask, void* user);
@@ -105,6 +108,11 @@ private:
     gpu::Hresult DrawFrames(ObjectFrame* frame);
     gpu::Hresult CollectFrames(ObjectFrame* frame, RenderList& list);
     gpu::Matrix RootTransform() const { return gpu::MatrixMultiply(offset, world); }
+    bool MeetsViewVolume(const gpu::Vector3& view_centre, float radius) const;
+
+    // The object's shape never leaves its bounds: no animation, no skinned
+    // container and no subset that turns towards the camera.
+    bool rigid_ = false;
 };
 
 // The values the material walks of a pass read.

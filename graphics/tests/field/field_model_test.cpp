@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "graphics/device/d3d_application.h"
+#include "graphics/device/x_file_extend.h"
 #include "graphics/field/field_map.h"
+#include "graphics/field/field_pass_renderer.h"
 #include "graphics/tests/graphics_fixture.h"
 #include "platform/gpu/device.h"
 #include "tools/x_file_models.h"
@@ -35,6 +37,7 @@ std::string TriangleX(float z) {
 struct MaterialSetup {
     int calls = 0;
     std::int32_t group = 3, level = 1;
+    std::uint32_t flags = 1;
     std::uint32_t options = 0x4;
     gpu::Vector3 water_sum, water_normal;
     std::uint32_t water_count = 0;
@@ -43,7 +46,7 @@ MaterialSetup* g_setup = nullptr;
 
 gpu::Hresult FillRecord(CModel*, ObjectFrame*, D3DMesh*, SMeshMaterial* record, void* user) {
     ++g_setup->calls;
-    record->flags = 1;
+    record->flags = g_setup->flags;
     record->render_group = g_setup->group;
     record->level = g_setup->level;
     if (auto* load = static_cast<FieldLoadRecord*>(user)) {
@@ -231,6 +234,46 @@ TEST_F(FieldModelTest, VisibilityFollowsTheViewVolumeAndTheFogEnd) {
         EXPECT_EQ(model->IsVisible(), c.visible) << c.what;
     }
     d->SetRenderState(gpu::kRsFogEnable, 0);
+}
+
+// The view is 4.23 wide on each side at z = 10; the triangle spans one unit
+// right and up of its placement. Every placement here lies within the
+// half-screen margin round the view.
+TEST_F(FieldModelTest, ARigidModelOutsideTheViewVolumeIsNotDrawn) {
+    const struct {
+        const char* what;
+        float x;
+        bool hooked;
+        std::uint32_t subset_flags, pass_flags;
+        bool drawn;
+    } cases[] = {
+        {"inside the view", 0, false, 1, 0, true},
+        {"its centre outside, a corner inside", 3.9f, false, 1, 0, true},
+        {"beside the view", 8, false, 1, 0, false},
+        {"beside the view with a draw hook", 8, true, 1, 0, true},
+        {"beside the view, turning to the camera", 8, false, 1 | kExtendTrace1, 0, true},
+        {"beside the view in the shadow map", 8, false, 1, kFieldPassShadowMap, true},
+    };
+    gpu::Device* d = d3d_app->device;
+    HookLog log;
+    int n = 0;
+    for (const auto& c : cases) {
+        setup_.flags = c.subset_flags;
+        CModel* model = Load("mesh\\map\\r" + std::to_string(n++) + ".x");
+        model->SetWorldMatrix(gpu::MatrixTranslation(c.x, 0, 0));
+        if (c.hooked) {
+            model->draw_hook = &HookLog::Record;
+            model->draw_hook_user = &log;
+        }
+        field_render_state().pass_flags = c.pass_flags;
+        const std::size_t before = DrawCount();
+        d->BeginScene();
+        model->DrawGroup(3, INT_MAX, 1, nullptr);
+        d->EndScene();
+        EXPECT_EQ(DrawCount() > before, c.drawn) << c.what;
+        EXPECT_EQ(model->IsVisible(), c.drawn) << c.what;
+    }
+    field_render_state().pass_flags = 0;
 }
 
 TEST_F(FieldModelTest, RenderItemSortsAreStable) {
