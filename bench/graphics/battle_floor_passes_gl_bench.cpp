@@ -11,26 +11,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include <lua.hpp>
 
-#include "app/frame_function.h"
 #include "app/main/tests/fixed_random_seeds.h"
 #include "bench/graphics/effect_test_run.h"
-#include "bench/graphics/frame_stretches_gl.h"
-#include "bench/support/paired_timing.h"
-#include "bench/support/program_run.h"
+#include "bench/graphics/program_passes_gl.h"
 #include "graphics/field/field_model.h"
-#include "platform/gpu/direct3d.h"
-#include "platform/gpu/gl_baseline.h"
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1280, kHeight = 720;
 constexpr int kPartySize = 3;
 constexpr const char* kCaveRat = "0x01000104";
 
@@ -93,68 +84,24 @@ bool FillWithRats(int units) {
 
 void BM_BattleFloorPasses_OpenGl(benchmark::State& state) {
     const int units = int(state.range(0));
-    const std::uint64_t linked_before = g_linked_programs;
-    std::string why;
-    const std::unique_ptr<gpu::BareGlQuads> bare = gpu::BareGlQuads::Create(kWidth, kHeight, &why);
-    if (!bare) {
-        state.SkipWithError(("no bare OpenGL: " + why).c_str());
-        return;
-    }
-    gpu::SetBackendFactory([](std::string* reason) -> std::shared_ptr<gpu::Backend> {
-        std::shared_ptr<gpu::Backend> gl = gpu::CreateOpenGlBackend(reason);
-        if (!gl) return nullptr;
-        return std::make_shared<CountingBackend>(std::move(gl));
-    });
     const solvenk::testing::FixedRandomSeeds seeds;
-    FrameStretches stretches;
-    std::string error;
-    double now = 20.0;
-    const auto frame = [&] {
-        app::RunFrame(true);
-        gpu::FinishCurrentGlWork();
-        now += 1.0 / 30;
-    };
-    const auto counted_frame = [&] {
-        g_stretches = &stretches;
-        stretches.StartFrame("update_before_first_draw");
-        app::RunFrame(true);
-        stretches.Mark("");
-        g_stretches = nullptr;
-        now += 1.0 / 30;
-    };
-    TimedProgramSteps::Times startup;
-    const bool started = RunProgramInProcess(
-        [&] {
-            error = OpenFirstFloor(frame);
-            if (!error.empty()) return;
-            if (!FillWithRats(units)) {
-                error = "no room for " + std::to_string(units) + " units round the hero";
-                return;
-            }
+    RunProgramPasses(
+        state,
+        [&](const auto& frame) -> std::string {
+            if (std::string failed = OpenFirstFloor(frame); !failed.empty()) return failed;
+            if (!FillWithRats(units))
+                return "no room for " + std::to_string(units) + " units round the hero";
             // The rats' arrival.
             for (int i = 0; i < 30; ++i) frame();
-            // One counted frame gives the draw count of the bare loop.
-            counted_frame();
-            std::uint64_t draws = 0;
-            for (const auto& [name, cost] : stretches.costs) draws += cost.draws;
-            stretches.costs.clear();
-            const auto quads = std::uint32_t(std::max<std::uint64_t>(1, draws));
-            const float size = std::sqrt(float(kWidth * kHeight) / static_cast<float>(quads));
-            PairedTiming timing;
-            timing.Run(state, counted_frame, [&] { bare->DrawFrame(quads, size); });
-            timing.Report(state, "bare");
-            stretches.Report(state, double(state.iterations()));
+            return {};
+        },
+        [] { return std::string(); },
+        [&] {
             state.counters["units"] = ScriptNumber("BTL_GetEnemyCount()") + kPartySize;
             const ModelCounts models = CountModels();
             state.counters["models"] = models.drawn;
             state.counters["models_in_view"] = models.in_view;
-            state.counters["programs_linked"] = double(g_linked_programs - linked_before);
-            UnwrapFieldPhaseCallback();
-        },
-        startup, now);
-    gpu::SetBackendFactory({});
-    if (!started) error = "the program did not start";
-    if (!error.empty()) state.SkipWithError(error.c_str());
+        });
 }
 BENCHMARK(BM_BattleFloorPasses_OpenGl)
     ->ArgName("units")

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "effect/tests/effect_fixture.h"
+#include "effect/tests/effect_pass_drawing.h"
+#include "effect/tests/mesh_caller_states.h"
 #include "effect/toolkit/effect_model.h"
 #include "graphics/device/d3d_application.h"
 
@@ -65,17 +67,7 @@ protected:
         device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     }
-    // Runs the effects once, then draws the layer in a scene.
-    void DrawPass() {
-        UpdateAllEffects(0);
-        backend_->ClearRecords();
-        gpu::Device* device = d3d_app->device;
-        device->BeginScene();
-        g_drawLayer = kLayer;
-        DrawEffectsOfPass(static_cast<std::uint32_t>(g_effects.size()));
-        g_drawLayer = 16;
-        device->EndScene();
-    }
+    void DrawPass() { effect_testing::DrawLayerPass(kLayer, *backend_); }
     // The triangles of each draw, in the order drawn.
     std::vector<std::uint32_t> Triangles() const {
         std::vector<std::uint32_t> out;
@@ -166,10 +158,7 @@ TEST_F(MeshGatheringTest, TextureOrDepthTestChangesEndARunUnlessTheBlendHidesThe
 
 TEST_F(MeshGatheringTest, TheGatheredDrawGivesBackEveryStateItSets) {
     gpu::Device* device = d3d_app->device;
-    device->SetRenderState(gpu::kRsCullMode, gpu::kCullCw);
-    device->SetRenderState(gpu::kRsLighting, 1);
-    device->SetSamplerState(0, gpu::kSampAddressU, 3);
-    device->SetTextureStageState(0, gpu::kTssTextureTransformFlags, 0);
+    effect_testing::SetMeshCallerStates(*device);
     const gpu::Ref<D3DTexture> texture(new D3DTexture);
     CEffectModel* model = Model({1, 2, 3}, {1, 1, 1}, texture.Get(), 0);
     model->cullCCW = 1;
@@ -183,20 +172,7 @@ TEST_F(MeshGatheringTest, TheGatheredDrawGivesBackEveryStateItSets) {
     EXPECT_EQ(drawn.stage[0][gpu::kTssTextureTransformFlags], 2u);
     EXPECT_EQ(drawn.textures[0], texture->texture.Get());
 
-    std::uint32_t value = 0;
-    const std::pair<std::uint32_t, std::uint32_t> renderStates[] = {
-        {gpu::kRsCullMode, gpu::kCullCw}, {gpu::kRsZEnable, 1}, {gpu::kRsLighting, 1}};
-    for (const auto& [state, expected] : renderStates) {
-        device->GetRenderState(state, &value);
-        EXPECT_EQ(value, expected) << "render state " << state;
-    }
-    device->GetSamplerState(0, gpu::kSampAddressU, &value);
-    EXPECT_EQ(value, 3u);
-    device->GetTextureStageState(0, gpu::kTssTextureTransformFlags, &value);
-    EXPECT_EQ(value, 0u);
-    gpu::Matrix texture0;
-    device->GetTransform(gpu::kTsTexture0, &texture0);
-    EXPECT_TRUE(gpu::MatrixIsIdentity(texture0));
+    effect_testing::ExpectMeshCallerStatesGivenBack(*device);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "effect/tests/effect_fixture.h"
+#include "effect/tests/effect_pass_drawing.h"
 
 namespace {
 
@@ -77,17 +78,7 @@ private:
 
 class RibbonDrawTest : public effect_testing::EffectDeviceTest {
 protected:
-    // Runs the effects once, then draws the layer in a scene.
-    void DrawPass() {
-        UpdateAllEffects(0);
-        backend_->ClearRecords();
-        gpu::Device* device = d3d_app->device;
-        device->BeginScene();
-        g_drawLayer = kLayer;
-        DrawEffectsOfPass(static_cast<std::uint32_t>(g_effects.size()));
-        g_drawLayer = 16;
-        device->EndScene();
-    }
+    void DrawPass() { effect_testing::DrawLayerPass(kLayer, *backend_); }
     // Each draw's primitive type and vertex count, in the order drawn.
     std::vector<std::pair<gpu::PrimitiveType, std::uint32_t>> Drawn() const {
         std::vector<std::pair<gpu::PrimitiveType, std::uint32_t>> out;

@@ -9,6 +9,7 @@
 
 #include "effect/engine/effect_camera.h"
 #include "effect/tests/effect_fixture.h"
+#include "effect/tests/mesh_caller_states.h"
 #include "graphics/device/d3d_application.h"
 
 namespace {
@@ -132,12 +133,7 @@ TEST_F(EffectModelTest, ModelWithoutEndRoutineIsDeletedWhenItsLifeIsOver) {
 
 TEST_F(EffectModelTest, DrawSetsItsStatesForTheMeshAndRestoresEveryOne) {
     gpu::Device* device = d3d_app->device;
-    device->SetRenderState(gpu::kRsCullMode, gpu::kCullCw);
-    device->SetRenderState(gpu::kRsZEnable, 1);
-    device->SetRenderState(gpu::kRsLighting, 1);
-    device->SetRenderState(gpu::kRsClipPlaneEnable, 0);
-    device->SetSamplerState(0, gpu::kSampAddressU, 3);
-    device->SetTextureStageState(0, gpu::kTssTextureTransformFlags, 0);
+    effect_testing::SetMeshCallerStates(*device);
     CEffectModel model(1, Param(0xFFFFFFFF, 0xFFFFFFFF), 5);
     ASSERT_TRUE(model.mesh.CreateCylinder(8, 1, 1));
     model.Unregister();
@@ -158,23 +154,7 @@ TEST_F(EffectModelTest, DrawSetsItsStatesForTheMeshAndRestoresEveryOne) {
     EXPECT_EQ(draw.state.render[gpu::kRsLighting], 0u);
     EXPECT_EQ(draw.state.render[gpu::kRsClipPlaneEnable], 1u);
 
-    std::uint32_t value = 0;
-    const std::pair<std::uint32_t, std::uint32_t> renderStates[] = {
-        {gpu::kRsCullMode, gpu::kCullCw},
-        {gpu::kRsZEnable, 1},
-        {gpu::kRsLighting, 1},
-        {gpu::kRsClipPlaneEnable, 0}};
-    for (const auto& [state, expected] : renderStates) {
-        device->GetRenderState(state, &value);
-        EXPECT_EQ(value, expected) << "render state " << state;
-    }
-    device->GetSamplerState(0, gpu::kSampAddressU, &value);
-    EXPECT_EQ(value, 3u);
-    device->GetTextureStageState(0, gpu::kTssTextureTransformFlags, &value);
-    EXPECT_EQ(value, 0u);
-    gpu::Matrix texture;
-    device->GetTransform(gpu::kTsTexture0, &texture);
-    EXPECT_TRUE(gpu::MatrixIsIdentity(texture));
+    effect_testing::ExpectMeshCallerStatesGivenBack(*device);
 }
 
 TEST_F(EffectModelTest, AMeshSendsItsBuffersAgainOnlyAfterAWriteAndFreesThemWhenGone) {
