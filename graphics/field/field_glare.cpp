@@ -1,8 +1,8 @@
 // The glare composite: "SCENE" reduced into "GLARE", dimmed onto the
 // destination, the copies of "GLARE" added, the scene laid over at the
 // overlay opacity. With the copies summed (or none), the three steps run in
-// the texture stages of one draw, so that each pixel of the destination is
-// shaded once rather than blended three times.
+// one draw of the "GlareComposite" effect, so that each pixel of the
+// destination is shaded once rather than blended three times.
 #include "graphics/field/field_glare.h"
 
 #include <algorithm>
