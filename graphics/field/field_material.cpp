@@ -29,6 +29,9 @@ constexpr std::uint32_t kTextureTransformDisable = 0;
 constexpr float kDepthBiasStep = 1.0f / 65536.0f;
 // The fixed-function path has two texture stages, so two scroll layers.
 constexpr std::uint32_t kMaxScrollLayers = 2;
+// The shadow effect cuts out texels whose alpha lies below 0.375: 95 and
+// lower.
+constexpr std::uint8_t kShadowCutOutAlpha = 96;
 
 std::uint32_t FloatBits(float f) {
     std::uint32_t bits;
@@ -291,6 +294,64 @@ private:
     std::uint32_t source_ = 0, dest_ = 0, z_write_ = 0;
 };
 
+// The alpha of the colours of the vertices that the faces DrawSubset draws
+// for the attribute use: those of its table entries, else those it carries.
+gpu::AlphaSpan ReadSubsetVertexAlpha(gpu::Mesh* mesh, std::uint32_t attribute) {
+    const std::vector<gpu::VertexElement> declaration = mesh->GetDeclaration();
+    const auto colour = std::find_if(declaration.begin(), declaration.end(), [](const auto& e) {
+        return e.stream == 0 && e.usage == gpu::kDeclUsageColor && e.usage_index == 0;
+    });
+    // Without colours every vertex is white.
+    if (colour == declaration.end()) return {255, 255};
+    if (colour->type != gpu::kDeclD3dColor) return {};
+    std::uint32_t entries = 0;
+    mesh->GetAttributeTable(nullptr, &entries);
+    std::vector<gpu::AttributeRange> table(entries);
+    if (entries != 0 && gpu::Failed(mesh->GetAttributeTable(table.data(), &entries))) return {};
+    std::vector<bool> drawn(mesh->GetNumFaces(), false);
+    if (!table.empty()) {
+        for (const gpu::AttributeRange& range : table)
+            if (range.attrib_id == attribute)
+                for (std::uint32_t f = range.face_start;
+                     f < range.face_start + range.face_count && f < drawn.size(); ++f)
+                    drawn[f] = true;
+    } else {
+        std::uint32_t* attributes = nullptr;
+        if (gpu::Failed(mesh->LockAttributeBuffer(gpu::kLockReadOnly, &attributes))) return {};
+        for (std::size_t f = 0; f < drawn.size(); ++f) drawn[f] = attributes[f] == attribute;
+        mesh->UnlockAttributeBuffer();
+    }
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    gpu::AlphaSpan span{255, 0};
+    bool read = false;
+    if (gpu::Succeeded(mesh->LockVertexBuffer(gpu::kLockReadOnly, &vertices))) {
+        if (gpu::Succeeded(mesh->LockIndexBuffer(gpu::kLockReadOnly, &indices))) {
+            read = true;
+            const auto* bytes = static_cast<const std::uint8_t*>(vertices);
+            const auto* index = static_cast<const std::uint16_t*>(indices);
+            const std::uint32_t stride = mesh->GetNumBytesPerVertex();
+            for (std::size_t f = 0; f < drawn.size(); ++f) {
+                if (!drawn[f]) continue;
+                for (std::size_t k = f * 3; k < f * 3 + 3; ++k) {
+                    if (index[k] >= mesh->GetNumVertices()) continue;
+                    std::uint32_t argb;
+                    std::memcpy(&argb, bytes + std::size_t{index[k]} * stride + colour->offset,
+                                sizeof argb);
+                    const auto alpha = static_cast<std::uint8_t>(argb >> 24);
+                    span.low = std::min(span.low, alpha);
+                    span.high = std::max(span.high, alpha);
+                }
+            }
+            mesh->UnlockIndexBuffer();
+        }
+        mesh->UnlockVertexBuffer();
+    }
+    if (!read) return {};
+    // A subset without faces draws nothing: any span holds.
+    return span.low > span.high ? gpu::AlphaSpan{255, 255} : span;
+}
+
 }  // namespace
 
 SFieldMaterialExtend* FieldExtendOf(SMeshMaterial* record) {
@@ -350,6 +411,22 @@ gpu::Hresult WriteSubsetNormals(D3DMesh* c, const std::vector<std::uint16_t>& li
                             static_cast<std::uint32_t>(offset),
                         &normal, sizeof normal);
     return mesh->UnlockVertexBuffer();
+}
+
+gpu::AlphaSpan SubsetVertexAlpha(D3DMesh* c, SMeshMaterial* r) {
+    gpu::Mesh* mesh = c != nullptr && c->skin_info == nullptr ? c->mesh() : nullptr;
+    if (mesh == nullptr || r == nullptr) return {};
+    SFieldMaterialExtend* x = FieldExtendOf(r);
+    if (x != nullptr && x->vertex_alpha_mesh == mesh->resident_id() &&
+        x->vertex_alpha_writes == mesh->vertex_write_locks())
+        return x->vertex_alpha;
+    const gpu::AlphaSpan span = ReadSubsetVertexAlpha(mesh, static_cast<std::uint32_t>(r->subset));
+    if (x != nullptr) {
+        x->vertex_alpha = span;
+        x->vertex_alpha_mesh = mesh->resident_id();
+        x->vertex_alpha_writes = mesh->vertex_write_locks();
+    }
+    return span;
 }
 
 gpu::Hresult DrawSubsetWithStates(D3DMesh* c, SMeshMaterial* r, bool mirror) {
@@ -488,8 +565,13 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         const std::uint32_t wanted = map_pass ? kExtendCaster : kExtendReceiver;
         gpu::Effect* effect =
             shadow != nullptr && shadow->effect ? shadow->effect->effect.Get() : nullptr;
-        if ((r->flags & wanted) != 0 && effect != nullptr) {
+        // Both passes cut out texels below the reference; a picture with
+        // none draws with the program that cuts nothing, and one with only
+        // such texels leaves no pixel to draw.
+        const gpu::AlphaSpan texels = PictureAlphaSpan(texture);
+        if ((r->flags & wanted) != 0 && effect != nullptr && texels.high >= kShadowCutOutAlpha) {
             effect->SetTexture("SceneTex", texture != nullptr ? texture->texture.Get() : nullptr);
+            effect->SetInt("CutOut", texels.low < kShadowCutOutAlpha ? 1 : 0);
             SetShadowObjectParameters(shadow, map_pass, !map_pass);
             if (!map_pass)
                 effect->SetFloat("LightAmbient",
@@ -515,18 +597,20 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
             ChooseNormalMapKind(r->flags, state.reflect.Get() != nullptr, cube != nullptr,
                                 x->common.water_value2, state.under.Get() != nullptr, height);
         SetMapTechnique(choice.kind);
-        SetMaterialParameters(shading, texture, normal_map, state.reflect.Get(), cube,
-                              choice.pass_under ? state.under.Get() : nullptr,
-                              x->common.water_value1, x->common.water_value2, height);
         // The effect samples every picture itself.
-        DrawSubsetWithStates(c, r, Mirrored(model));
+        if (SetMaterialParameters(shading, texture, normal_map, state.reflect.Get(), cube,
+                                  choice.pass_under ? state.under.Get() : nullptr,
+                                  x->common.water_value1, x->common.water_value2, height,
+                                  SubsetVertexAlpha(c, r)))
+            DrawSubsetWithStates(c, r, Mirrored(model));
     } else {
+        bool visible = true;
         if (effect && texture != nullptr) {
             SetMapTechnique(layers >= 2 ? kMapDefault2 : kMapDefault);
-            SetMaterialParameters(shading, texture, normal_map, nullptr, nullptr, nullptr, 0.06f,
-                                  0.02f, 0.03f);
+            visible = SetMaterialParameters(shading, texture, normal_map, nullptr, nullptr, nullptr,
+                                            0.06f, 0.02f, 0.03f, SubsetVertexAlpha(c, r));
         }
-        DrawWithFixedStages(d, c, r, texture, layers, Mirrored(model));
+        if (visible) DrawWithFixedStages(d, c, r, texture, layers, Mirrored(model));
     }
 
     if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
@@ -587,7 +671,7 @@ int DrawFadingSubset(CModel* model, ObjectFrame* frame, D3DMesh* c, SMeshMateria
         if (effect) {
             SetMapTechnique(kMapDefault);
             SetMaterialParameters(shading, SubsetTexture(c, r), nullptr, nullptr, nullptr, nullptr,
-                                  0.06f, 0.02f, 0.03f);
+                                  0.06f, 0.02f, 0.03f, SubsetVertexAlpha(c, r));
         }
         DrawRaw(c, r);
         if (effect && MapTechniqueActive()) EndMapTechnique();

@@ -12,6 +12,7 @@
 #include "graphics/device/d3d_mesh.h"
 #include "graphics/device/x_file_extend.h"
 #include "platform/gpu/math.h"
+#include "platform/gpu/resource.h"
 
 class CModel;
 
@@ -28,6 +29,11 @@ public:
     float fade_alpha_scale = 1.0f;
     float fade = 1.0f;
     std::vector<std::uint32_t> vertex_colours;  // "@bump": the colours as loaded
+    // The alpha of the subset's vertex colours, as read from the mesh of
+    // that resident id (0: not read yet) at that count of writing locks.
+    gpu::AlphaSpan vertex_alpha;
+    std::uint64_t vertex_alpha_mesh = 0;
+    std::uint32_t vertex_alpha_writes = 0;
 
     // Scroll layers, speeds U and V, oscillation period (0: plain scrolling).
     std::uint32_t layer_count() const { return static_cast<std::uint32_t>(common.scroll_mode); }
@@ -54,6 +60,12 @@ int DrawStencilSubset(CModel* model, ObjectFrame* frame, D3DMesh* container, SMe
 // Draws with the extension's depth and cull overrides; `mirror` is the
 // mirrored pass XOR a mirrored model.
 gpu::Hresult DrawSubsetWithStates(D3DMesh* container, SMeshMaterial* record, bool mirror);
+
+// The alpha of the subset's vertex colours as drawing reads them (255
+// without colours), read again only after its vertices were written. A
+// skinned container's drawn colours trail its source by an update, so they
+// span the whole 0..255.
+gpu::AlphaSpan SubsetVertexAlpha(D3DMesh* container, SMeshMaterial* record);
 
 // The texture transform of one scroll layer at x (clock or oscillation).
 gpu::Matrix TextureScrollMatrix(float speed_u, float speed_v, bool animated, double x,

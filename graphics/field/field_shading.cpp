@@ -1,5 +1,6 @@
 #include "graphics/field/field_shading.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -104,6 +105,14 @@ gpu::Light Unlit() {
 
 gpu::BaseTexture* Native(D3DTexture* t) {
     return t != nullptr ? t->texture.Get() : nullptr;
+}
+
+// The span of a product of non-negative spans and a factor, rounded as the
+// effect rounds alpha; the margins keep float error at a half step from
+// narrowing the span.
+ShadedAlpha RoundedSpan(double low, double high) {
+    return {static_cast<std::int32_t>(std::floor(low * 255.0 + 0.5 - 1e-3)),
+            static_cast<std::int32_t>(std::floor(high * 255.0 + 0.5 + 1e-3))};
 }
 
 gpu::Matrix StageTransform(gpu::Device* d, std::uint32_t stage) {
@@ -248,12 +257,90 @@ std::array<std::uint8_t, 68> MaterialRecordBytes(const gpu::Material& m) {
     return out;
 }
 
-void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DTexture* normal_map,
+gpu::AlphaSpan PictureAlphaSpan(D3DTexture* texture) {
+    gpu::BaseTexture* native = Native(texture);
+    if (native == nullptr || native->GetType() != gpu::ResourceType::kTexture) return {};
+    return static_cast<gpu::Texture*>(native)->TexelAlphaSpan();
+}
+
+ShadedAlpha ShadedAlphaOf(std::uint32_t kind, gpu::AlphaSpan texels, gpu::AlphaSpan vertex,
+                          float material_alpha) {
+    const double t_low = texels.low / 255.0, t_high = texels.high / 255.0;
+    const double c_low = vertex.low / 255.0, c_high = vertex.high / 255.0;
+    switch (kind) {
+        case kMapDefault2: {
+            // The picture twice: 2 x clamp(2 x picture x colour) x second,
+            // clamped; the material's alpha takes no part.
+            const auto two_layers = [](double t, double c) {
+                return std::clamp(2.0 * std::clamp(2.0 * t * c, 0.0, 1.0) * t, 0.0, 1.0);
+            };
+            return RoundedSpan(two_layers(t_low, c_low), two_layers(t_high, c_high));
+        }
+        case kMapUnder:
+        case kMapWaterUnder:
+            return {255, 255};
+        default:
+            break;
+    }
+    // Beyond every reference: decides no test.
+    if (!std::isfinite(material_alpha)) return {-1, 256};
+    const double m = material_alpha;
+    double low = t_low * c_low * m, high = t_high * c_high * m;
+    if (m < 0) std::swap(low, high);
+    // Water shows at least the mirror's share, a quarter at the least.
+    if (kind == kMapWater) return RoundedSpan(std::max(low, 0.25), std::max(high, 1.0));
+    return RoundedSpan(low, high);
+}
+
+std::uint32_t EffectAlphaFunc(bool test_on, std::uint32_t func, std::int32_t reference,
+                              ShadedAlpha a) {
+    if (!test_on) return gpu::kCmpAlways;
+    const bool holds_reference = a.low <= reference && reference <= a.high;
+    const bool only_reference = a.low == reference && a.high == reference;
+    bool all = false, none = false;
+    switch (func) {
+        case gpu::kCmpNever:
+            none = true;
+            break;
+        case gpu::kCmpLess:
+            all = a.high < reference;
+            none = a.low >= reference;
+            break;
+        case gpu::kCmpEqual:
+            all = only_reference;
+            none = !holds_reference;
+            break;
+        case gpu::kCmpLessEqual:
+            all = a.high <= reference;
+            none = a.low > reference;
+            break;
+        case gpu::kCmpGreater:
+            all = a.low > reference;
+            none = a.high <= reference;
+            break;
+        case gpu::kCmpNotEqual:
+            all = !holds_reference;
+            none = only_reference;
+            break;
+        case gpu::kCmpGreaterEqual:
+            all = a.low >= reference;
+            none = a.high < reference;
+            break;
+        default:
+            // The effect lets every other function pass.
+            all = true;
+            break;
+    }
+    return all ? gpu::kCmpAlways : none ? gpu::kCmpNever : func;
+}
+
+bool SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DTexture* normal_map,
                            D3DTexture* reflect, D3DTexture* cube, D3DTexture* under,
-                           float water_wave, float under_wave, float height_scale) {
+                           float water_wave, float under_wave, float height_scale,
+                           gpu::AlphaSpan vertex_alpha) {
     gpu::Device* d = FieldDevice();
     gpu::Effect* e = EffectOf(record);
-    if (d == nullptr || e == nullptr) return;
+    if (d == nullptr || e == nullptr) return true;
     gpu::Matrix world = gpu::MatrixIdentity(), view = gpu::MatrixIdentity(), inverse;
     d->GetTransform(gpu::kTsWorld, &world);
     d->GetTransform(gpu::kTsView, &view);
@@ -298,10 +385,15 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
     const gpu::Vector4 fog_colour = ColourOf(GetRs(gpu::kRsFogColor));
     e->SetVector("FogColor", &fog_colour);
     e->SetBool("Lighting", lighting);
-    e->SetInt("AlphaFunc", GetRs(gpu::kRsAlphaTestEnable) != 0
-                               ? static_cast<std::int32_t>(GetRs(gpu::kRsAlphaFunc))
-                               : static_cast<std::int32_t>(gpu::kCmpAlways));
-    e->SetFloat("AlphaRef", static_cast<float>(GetRs(gpu::kRsAlphaRef) & 0xFF));
+    // A subset whose pixels all pass the test draws with the program that
+    // discards none, so that a CPU renderer can test depth before shading.
+    const auto reference = static_cast<std::int32_t>(GetRs(gpu::kRsAlphaRef) & 0xFF);
+    const std::uint32_t alpha_func =
+        EffectAlphaFunc(GetRs(gpu::kRsAlphaTestEnable) != 0, GetRs(gpu::kRsAlphaFunc), reference,
+                        ShadedAlphaOf(record->map_kind, PictureAlphaSpan(texture), vertex_alpha,
+                                      material.diffuse.a));
+    e->SetInt("AlphaFunc", static_cast<std::int32_t>(alpha_func));
+    e->SetFloat("AlphaRef", static_cast<float>(reference));
 
     e->SetTexture("DecaleTex", Native(texture));
     const gpu::Matrix tex0 = StageTransform(d, 0), tex1 = StageTransform(d, 1);
@@ -330,6 +422,7 @@ void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
         e->SetBool("CubeEnable", false);
     }
     e->CommitChanges();
+    return alpha_func != gpu::kCmpNever;
 }
 
 void PrepareMaterialShading(bool normal_mapping, bool shadows) {

@@ -10,6 +10,7 @@
 
 #include "graphics/device/d3d_effect.h"
 #include "platform/gpu/math.h"
+#include "platform/gpu/resource.h"
 #include "platform/gpu/types.h"
 #include "platform/gpu/unknown.h"
 
@@ -56,10 +57,32 @@ MapChoice ChooseNormalMapKind(std::uint32_t subset_flags, bool reflect_target, b
 // technique is missing.
 gpu::Hresult SetMapTechnique(std::uint32_t kind);
 // Sets every parameter a subset's technique reads, from the device's
-// states and the arguments (null: none), and commits them.
-void SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DTexture* normal_map,
+// states and the arguments (null: none), and commits them. `vertex_alpha`
+// spans the alpha of the subset's vertex colours. False when the alpha test
+// rejects every pixel the subset could give: drawing it would change nothing.
+bool SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DTexture* normal_map,
                            D3DTexture* reflect, D3DTexture* cube, D3DTexture* under,
-                           float water_wave, float under_wave, float height_scale);
+                           float water_wave, float under_wave, float height_scale,
+                           gpu::AlphaSpan vertex_alpha);
+
+// The alpha of a picture's texels as drawing samples it: the whole 0..255
+// unless the picture is a plain texture that can tell (null: none).
+gpu::AlphaSpan PictureAlphaSpan(D3DTexture* texture);
+
+// The alpha a technique's pixels carry into the alpha test, as the effect
+// rounds it to 0..255 (it may pass 255 when the material's alpha does).
+struct ShadedAlpha {
+    std::int32_t low = 0, high = 255;
+};
+// For the map kind, the picture's texels, the vertex colours and the
+// material's diffuse alpha.
+ShadedAlpha ShadedAlphaOf(std::uint32_t kind, gpu::AlphaSpan texels, gpu::AlphaSpan vertex,
+                          float material_alpha);
+// The alpha function the effect is compiled for: always when the test is off
+// or every alpha of the span passes it (no pixel is discarded, so depth can
+// be tested before shading), never when none does, else the device's own.
+std::uint32_t EffectAlphaFunc(bool test_on, std::uint32_t func, std::int32_t reference,
+                              ShadedAlpha alpha);
 // Ends the pass and the effect; kErrFail when it was not begun.
 gpu::Hresult EndMapTechnique();
 // Whether a technique of the material effect is begun.

@@ -10,6 +10,17 @@
 
 namespace gpu {
 
+namespace {
+
+// Contents versions of buffers and surfaces, process-wide, so that a
+// resource made anew never takes the number of an older one.
+std::uint64_t NextContentsVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 std::uint32_t Unknown::AddRef() {
     return ++refs_;
 }
@@ -42,7 +53,8 @@ Surface::Surface(Device* device, const SurfaceDesc& desc, bool implicit, BaseTex
       desc_(desc),
       container_(container),
       level_(level),
-      face_(face) {
+      face_(face),
+      contents_version_(NextContentsVersion()) {
     const FormatInfo* info = FindFormat(desc.format);
     if (info && !info->depth) {
         pitch_ = std::int32_t(RowPitch(desc.format, desc.width));
@@ -75,6 +87,7 @@ void Surface::SyncToCpu() {
 void Surface::MarkCpuWritten() {
     cpu_dirty = true;
     gpu_dirty = false;
+    contents_version_ = NextContentsVersion();
 }
 
 Hresult Surface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t flags) {
@@ -171,6 +184,37 @@ Hresult Texture::AddDirtyRect(const Rect*) {
     return kOk;
 }
 
+AlphaSpan Texture::TexelAlphaSpan() {
+    if ((GetUsage() & (kUsageRenderTarget | kUsageDepthStencil)) != 0) return {};
+    // Every version is new and larger than the last, so the sum changes
+    // whenever a level was written.
+    std::uint64_t versions = 0;
+    for (const auto& s : surfaces_) {
+        if (s->gpu_dirty) return {};
+        versions += s->contents_version();
+    }
+    if (versions == alpha_span_versions_) return alpha_span_;
+    const FormatInfo* info = FindFormat(format_);
+    AlphaSpan span{255, 255};
+    if (info == nullptr || info->depth) {
+        span = {};
+    } else if (info->alpha) {
+        span = {255, 0};
+        for (const auto& s : surfaces_) {
+            const SurfaceDesc& d = s->desc();
+            for (const std::uint32_t argb :
+                 ReadArgb(d.format, s->pixels().data(), s->pitch(), d.width, d.height)) {
+                const auto alpha = static_cast<std::uint8_t>(argb >> 24);
+                span.low = std::min(span.low, alpha);
+                span.high = std::max(span.high, alpha);
+            }
+        }
+    }
+    alpha_span_ = span;
+    alpha_span_versions_ = versions;
+    return span;
+}
+
 std::vector<Surface*> Texture::surfaces() const {
     std::vector<Surface*> out;
     for (const auto& s : surfaces_) out.push_back(s.get());
@@ -239,13 +283,6 @@ std::vector<Surface*> CubeTexture::surfaces() const {
 // ---- buffers
 
 namespace {
-
-// Buffer contents versions, process-wide, so that a buffer made anew never
-// takes the number of an older one.
-std::uint64_t NextContentsVersion() {
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
 
 Hresult LockBytes(std::vector<std::uint8_t>& bytes, std::uint32_t offset, std::uint32_t size,
                   void** data) {

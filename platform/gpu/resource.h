@@ -86,6 +86,8 @@ public:
     // Brings system memory up to date (downloads when the GPU copy is newer).
     void SyncToCpu();
     void MarkCpuWritten();
+    // Changes at every MarkCpuWritten, to a number no surface has had before.
+    std::uint64_t contents_version() const { return contents_version_; }
 
 private:
     friend class Device;
@@ -101,6 +103,7 @@ private:
     std::uint32_t level_ = 0, face_ = 0;
     bool locked_ = false;
     bool lock_writes_ = false;
+    std::uint64_t contents_version_;
 };
 
 class BaseTexture : public Resource {
@@ -119,6 +122,11 @@ protected:
     std::uint32_t levels_;
 };
 
+// The lowest and highest alpha (0..255) over a set of texels.
+struct AlphaSpan {
+    std::uint8_t low = 0, high = 255;
+};
+
 class Texture : public BaseTexture {
 public:
     ResourceType GetType() const override { return ResourceType::kTexture; }
@@ -131,6 +139,11 @@ public:
     Hresult AddDirtyRect(const Rect* rect);
     std::vector<Surface*> surfaces() const override;
     Surface* level(std::uint32_t i) const { return i < levels_ ? surfaces_[i].get() : nullptr; }
+    // The alpha of every texel of every level as drawing samples it (255 for
+    // formats without alpha), read from system memory when first asked after
+    // a level was written. A render target's texels change on the GPU, so its
+    // span is the whole 0..255.
+    AlphaSpan TexelAlphaSpan();
 
 private:
     friend class Device;
@@ -139,6 +152,8 @@ private:
     ~Texture() override;
 
     std::vector<std::unique_ptr<Surface>> surfaces_;
+    AlphaSpan alpha_span_;
+    std::uint64_t alpha_span_versions_ = 0;  // the levels' contents versions it was read at
 };
 
 class CubeTexture : public BaseTexture {

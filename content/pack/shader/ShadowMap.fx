@@ -1,7 +1,11 @@
 // The field's shadow map. Pass 0 draws the shadow casters' depth as seen
 // from the light into the map; pass 1 draws the shadow receivers over the
 // frame, multiplying what is there by the light that reaches them.
+// "CutOut" is a variant: the drawing code sets it to 0 for a picture without
+// cut-out texels, whose programs then discard nothing, so that a CPU renderer
+// can test depth before shading.
 effect 1
+variant CutOut = 1
 parameter float4x4 mP
 parameter float4x4 mLVP
 parameter float4x4 mWV
@@ -34,7 +38,7 @@ in vec2 uv;
 out vec4 colour;
 void main() {
     // Cut-out texels cast no shadow (the alpha reference of 96).
-    if (texture(SceneTex, uv).a < 0.375) discard;
+    if (CutOut != 0 && texture(SceneTex, uv).a < 0.375) discard;
     colour = vec4(gl_FragCoord.z, gl_FragCoord.z, gl_FragCoord.z, 1.0);
 }
 END
@@ -74,7 +78,7 @@ in vec4 light_clip;
 in vec2 uv;
 out vec4 colour;
 void main() {
-    if (texture(SceneTex, uv).a < 0.375) discard;
+    if (CutOut != 0 && texture(SceneTex, uv).a < 0.375) discard;
     vec3 p = light_clip.xyz / light_clip.w;
     vec2 st = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
     float lit = 1.0;

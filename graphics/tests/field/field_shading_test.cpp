@@ -37,9 +37,9 @@ using graphics_testing::Upright;
 // A ground square at y = 0 of one material "plate" textured "plate.png":
 // u grows with x, v towards -z, faces clockwise seen from above, white and
 // lit by the device's lights.
-std::string GroundX() {
+std::string GroundX(const std::string& picture = "plate.png") {
     return QuadsX(
-        {{"plate", {{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}}, {0, 1, 0}, "plate.png", ""}});
+        {{"plate", {{-1, 0, 1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, -1}}, {0, 1, 0}, picture, ""}});
 }
 
 // The same square standing at z = 0, facing the camera at -z: u grows with
@@ -102,6 +102,71 @@ TEST(FieldShadingKinds, TheTechniqueFollowsWaterReflectionRefractionAndHeight) {
     EXPECT_EQ(MapTechniqueName(8), nullptr);
 }
 
+// The effect keeps its alpha test only where the alpha its pixels can carry
+// straddles the device's test; a test every pixel passes runs as none, one
+// no pixel passes as never.
+TEST(FieldShadingAlpha, TheEffectTestsAlphaOnlyWhereTheSpanMeetsTheReference) {
+    constexpr std::uint32_t kAlways = gpu::kCmpAlways, kNever = gpu::kCmpNever;
+    struct Case {
+        const char* name;
+        bool test_on;
+        std::uint32_t func;
+        std::int32_t low, high;
+        std::uint32_t effect_func;
+    };
+    const Case cases[] = {
+        {"off", false, gpu::kCmpGreaterEqual, 0, 255, kAlways},
+        {"off, never", false, gpu::kCmpNever, 0, 255, kAlways},
+        {">= 96, lowest texel 96", true, gpu::kCmpGreaterEqual, 96, 255, kAlways},
+        {">= 96, one texel 95", true, gpu::kCmpGreaterEqual, 95, 255, gpu::kCmpGreaterEqual},
+        {">= 96, all below", true, gpu::kCmpGreaterEqual, 0, 95, kNever},
+        {"> 96 at 96", true, gpu::kCmpGreater, 96, 255, gpu::kCmpGreater},
+        {"> 96 from 97", true, gpu::kCmpGreater, 97, 255, kAlways},
+        {"< 96 over an opaque picture", true, gpu::kCmpLess, 96, 255, kNever},
+        {"< 96 under it", true, gpu::kCmpLess, 0, 95, kAlways},
+        {"<= 96 straddling", true, gpu::kCmpLessEqual, 90, 100, gpu::kCmpLessEqual},
+        {"<= 96 above", true, gpu::kCmpLessEqual, 97, 255, kNever},
+        {"== 96 only 96", true, gpu::kCmpEqual, 96, 96, kAlways},
+        {"== 96 beside it", true, gpu::kCmpEqual, 100, 255, kNever},
+        {"!= 96 beside it", true, gpu::kCmpNotEqual, 100, 255, kAlways},
+        {"!= 96 only 96", true, gpu::kCmpNotEqual, 96, 96, kNever},
+        {"never", true, gpu::kCmpNever, 255, 255, kNever},
+        {"a function the effect lets pass", true, 0, 0, 255, kAlways},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EffectAlphaFunc(c.test_on, c.func, 96, {c.low, c.high}), c.effect_func);
+    }
+}
+
+TEST(FieldShadingAlpha, TheShadedAlphaFollowsPictureColoursMaterialAndKind) {
+    struct Case {
+        const char* name;
+        std::uint32_t kind;
+        gpu::AlphaSpan texels, vertex;
+        float material;
+        std::int32_t low, high;
+    };
+    const Case cases[] = {
+        {"opaque", kMapDefault, {255, 255}, {255, 255}, 1.0f, 255, 255},
+        {"the picture's own", kMapNormal, {96, 200}, {255, 255}, 1.0f, 96, 200},
+        {"half-transparent vertices", kMapParallax, {255, 255}, {128, 255}, 1.0f, 128, 255},
+        {"the material's alpha", kMapReflect, {255, 255}, {255, 255}, 0.25f, 64, 64},
+        {"a material above one", kMapDefault, {200, 255}, {255, 255}, 2.0f, 400, 510},
+        // 2 x clamp(2 x picture) x picture, the material left out.
+        {"two layers", kMapDefault2, {32, 255}, {255, 255}, 0.0f, 16, 255},
+        {"water keeps a quarter", kMapWater, {0, 0}, {255, 255}, 1.0f, 64, 255},
+        {"under-water views are opaque", kMapUnder, {0, 0}, {0, 0}, 0.0f, 255, 255},
+        {"a material alpha of no number", kMapDefault, {255, 255}, {255, 255}, NAN, -1, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShadedAlpha a = ShadedAlphaOf(c.kind, c.texels, c.vertex, c.material);
+        EXPECT_EQ(a.low, c.low);
+        EXPECT_EQ(a.high, c.high);
+    }
+}
+
 class FieldShadingTest : public graphics_testing::FieldTest {
 protected:
     void SetUp() override {
@@ -109,6 +174,9 @@ protected:
         CPathTable::Init(L"");
         AddFile("shader\\NormalMap.fx", ShippedNormalMapEffect());
         AddFile("mesh\\map\\plate.png", Png({0xFFFFFFFFu}, 1, 1));
+        // Opaque but for one texel below the alpha reference of 96.
+        AddFile("mesh\\map\\cutout.png",
+                Png({0xFFFFFFFFu, 0x5FFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 2, 2));
         // Tilted towards +u: (0.7, 0, 0.7) as a normal-map texel.
         AddFile("mesh\\map\\tilted.png", Png({0xFFD980D9u}, 1, 1));
         AddFile("mesh\\map\\flat.png", Png({0xFF8080FFu}, 1, 1));
@@ -222,29 +290,64 @@ TEST_F(FieldShadingTest, EachSetOfSwitchesDrawsWithItsOwnProgramAndARepeatWithTh
     const gpu::Light sun = Directional(0, -1, 0);
     d3d_app->device->SetLight(0, &sun);
     d3d_app->device->LightEnable(0, 1);
-    // The program the subset of `extension` draws with, alpha-tested or not.
-    const auto program_of = [&](const char* extension, bool alpha_test) {
-        CModel* model = LoadGround(extension);
+    gpu::Effect* effect = field_render_state().shading->effect->effect.Get();
+    // The program the subset of `extension` on `picture` draws with under
+    // the alpha test `func` (0: off) against 96; null when nothing is drawn.
+    const auto program_of = [&](const char* extension, std::uint32_t func,
+                                const char* picture = "plate.png") {
+        CModel* model = LoadWithEntry(GroundX(picture), "plate", extension);
         EXPECT_NE(model, nullptr);
         if (model == nullptr) return static_cast<gpu::NativeProgram*>(nullptr);
         SMeshMaterial& r = Container(model)->subset_materials.at(0);
-        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, alpha_test ? 1 : 0);
-        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, func != 0 ? 1 : 0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, func != 0 ? func : gpu::kCmpAlways);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaRef, 96);
         d3d_app->device->BeginScene();
         backend_->ClearRecords();
         r.draw(model, nullptr, Container(model), &r, nullptr);
         d3d_app->device->EndScene();
         d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 0);
         d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpAlways);
-        EXPECT_EQ(backend_->draws().size(), 1u);
+        EXPECT_LE(backend_->draws().size(), 1u);
         return backend_->draws().empty() ? nullptr : backend_->draws()[0].state.program.program;
     };
-    gpu::NativeProgram* normal = program_of("@normalmap tilted.png 0", false);
+    const auto effect_func = [&] {
+        return static_cast<std::uint32_t>(effect->GetValues("AlphaFunc")->at(0));
+    };
+    constexpr std::uint32_t kOff = 0;
+    gpu::NativeProgram* normal = program_of("@normalmap tilted.png 0", kOff);
     ASSERT_NE(normal, nullptr);
-    EXPECT_EQ(program_of("@normalmap flat.png 0", false), normal) << "another subset, same kind";
-    EXPECT_NE(program_of("@normalmap tilted.png 0.04", false), normal) << "parallax";
-    EXPECT_NE(program_of("@normalmap tilted.png 0", true), normal) << "alpha-tested";
-    EXPECT_EQ(program_of("@normalmap tilted.png 0", false), normal) << "back to the first";
+    EXPECT_EQ(program_of("@normalmap flat.png 0", kOff), normal) << "another subset, same kind";
+    EXPECT_NE(program_of("@normalmap tilted.png 0.04", kOff), normal) << "parallax";
+    EXPECT_EQ(program_of("@normalmap tilted.png 0", kOff), normal) << "back to the first";
+
+    // An opaque picture passes the test everywhere: no pixel is discarded.
+    EXPECT_EQ(program_of("@normalmap tilted.png 0", gpu::kCmpGreaterEqual), normal);
+    EXPECT_EQ(effect_func(), gpu::kCmpAlways);
+    // One texel below the reference keeps the test in the program.
+    EXPECT_NE(program_of("@normalmap tilted.png 0", gpu::kCmpGreaterEqual, "cutout.png"), normal);
+    EXPECT_EQ(effect_func(), gpu::kCmpGreaterEqual);
+    EXPECT_EQ(program_of("@normalmap tilted.png 0", kOff, "cutout.png"), normal)
+        << "no test, no discard";
+    // Vertex colours count too: all below the reference, no pixel passes;
+    // given their alpha back, every pixel does again.
+    CModel* model = LoadWithEntry(GroundX(), "plate", "@normalmap tilted.png 0");
+    ASSERT_NE(model, nullptr);
+    SMeshMaterial& r = Container(model)->subset_materials.at(0);
+    for (const std::int32_t alpha : {0x40, 0xFF}) {
+        ASSERT_EQ(D3DMesh::SetAlpha(Container(model), alpha), gpu::kOk);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaRef, 96);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 1);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreaterEqual);
+        r.draw(model, nullptr, Container(model), &r, nullptr);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaTestEnable, 0);
+        d3d_app->device->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpAlways);
+        EXPECT_EQ(effect_func(), alpha == 0xFF ? gpu::kCmpAlways : gpu::kCmpNever) << alpha;
+    }
+    // Nor does a test that only the cut-out texels pass leave anything to
+    // draw of an opaque picture.
+    EXPECT_EQ(program_of("@normalmap tilted.png 0", gpu::kCmpLess), nullptr);
+    EXPECT_NE(program_of("@normalmap tilted.png 0", gpu::kCmpLess, "cutout.png"), nullptr);
 }
 
 TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {

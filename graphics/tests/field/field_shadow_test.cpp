@@ -31,6 +31,7 @@ using shadow_fit::Plane;
 
 // An effect of the technique's shape with programs that do nothing.
 constexpr const char* kShadowEffect = R"(effect 1
+variant CutOut = 1
 parameter float4x4 mP
 shader nothing_vs <<END
 #version 330 core
@@ -202,6 +203,46 @@ TEST_F(FieldShadowTest, BillboardCastersTurnInTheShadowMapToo) {
     gpu::Matrix after;
     d3d_app->device->GetTransform(gpu::kTsWorld, &after);
     EXPECT_FLOAT_EQ(after.m[0][0], 1.0f);
+}
+
+// Both shadow passes cut out texels below 96: a picture without such texels
+// draws with the programs that cut nothing, one of nothing else draws not at
+// all.
+TEST_F(FieldShadowTest, CastersAndReceiversCutOutOnlyWherePicturesHaveCutOutTexels) {
+    AddFile("mesh\\map\\solid.png", Png({0x60FFFFFFu}, 1, 1));
+    AddFile("mesh\\map\\fringed.png", Png({0xFFFFFFFFu, 0x5FFFFFFFu}, 2, 1));
+    AddFile("mesh\\map\\hollow.png", Png({0x5FFFFFFFu}, 1, 1));
+    PrepareFieldTargets(environment_, map_);
+    ASSERT_NE(field_render_state().shadow, nullptr);
+    gpu::Effect* effect = field_render_state().shadow->effect->effect.Get();
+    struct Case {
+        const char* picture;
+        std::size_t draws;
+        float cut_out;
+    };
+    const Case cases[] = {{"solid.png", 1, 0}, {"fringed.png", 1, 1}, {"hollow.png", 0, 1}};
+    for (const Case& c : cases) {
+        CModel* plate = LoadWithEntry(graphics_testing::QuadsX({graphics_testing::Upright(
+                                          "plate", -1, 1, 0, 2, 10, c.picture, "")}),
+                                      "plate", "@caster 1 @receiver 1");
+        ASSERT_NE(plate, nullptr);
+        D3DMesh* container = Container(plate);
+        for (const std::uint32_t pass : {kFieldPassShadowMap, kFieldPassShadowReceive}) {
+            SCOPED_TRACE(std::string(c.picture) +
+                         (pass == kFieldPassShadowMap ? " caster" : " receiver"));
+            effect->SetInt("CutOut", 1);
+            field_render_state().pass_flags = pass;
+            d3d_app->device->BeginScene();
+            backend_->ClearRecords();
+            DrawFieldSubset(plate, nullptr, container, &container->subset_materials.at(0), nullptr);
+            d3d_app->device->EndScene();
+            field_render_state().pass_flags = 0;
+            EXPECT_EQ(backend_->draws().size(), c.draws);
+            if (c.draws != 0) {
+                EXPECT_EQ(effect->GetValues("CutOut")->at(0), c.cut_out);
+            }
+        }
+    }
 }
 
 TEST_F(FieldShadowTest, AViewMissingTheBoxOrAlongTheLightStaysFinite) {

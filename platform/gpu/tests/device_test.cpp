@@ -103,6 +103,51 @@ TEST_F(DeviceTest, NewSurfacesReadAsZeroEvenInMemoryAnEarlierSurfaceFilled) {
     }
 }
 
+// Whether any texel could fall below an alpha test is read from the pixels
+// once and read again only after a level was written.
+TEST_F(DeviceTest, TexelAlphaSpanCoversEveryLevelAndFollowsWrites) {
+    const auto fill = [](Texture& texture, std::uint32_t level, std::uint32_t argb) {
+        SurfaceDesc desc;
+        texture.GetLevelDesc(level, &desc);
+        LockedRect locked;
+        ASSERT_EQ(texture.LockRect(level, &locked, nullptr, 0), kOk);
+        for (std::uint32_t y = 0; y < desc.height; ++y)
+            for (std::uint32_t x = 0; x < desc.width; ++x)
+                std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                            &argb, 4);
+        texture.UnlockRect(level);
+    };
+    Ref<Texture> texture;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 2, 0, kFmtA8R8G8B8, Pool::kManaged, texture.Put()), kOk);
+    fill(*texture, 0, 0xFF102030u);
+    fill(*texture, 1, 0xFF405060u);
+    EXPECT_EQ(texture->TexelAlphaSpan().low, 255);
+    EXPECT_EQ(texture->TexelAlphaSpan().high, 255);
+
+    // One texel of the smaller level, written after the span was read.
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, 0), kOk);
+    static_cast<std::uint32_t*>(locked.bits)[1] = 0x5F000000u;
+    texture->UnlockRect(1);
+    EXPECT_EQ(texture->TexelAlphaSpan().low, 0x5F);
+    EXPECT_EQ(texture->TexelAlphaSpan().high, 255);
+    // A read-only lock changes nothing.
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, kLockReadOnly), kOk);
+    texture->UnlockRect(1);
+    EXPECT_EQ(texture->TexelAlphaSpan().low, 0x5F);
+
+    // Formats without alpha are opaque whatever their bytes; render targets
+    // change on the GPU and could hold any alpha.
+    Ref<Texture> solid, target;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, kFmtX8R8G8B8, Pool::kManaged, solid.Put()), kOk);
+    EXPECT_EQ(solid->TexelAlphaSpan().low, 255);
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, kUsageRenderTarget, kFmtA8R8G8B8, Pool::kDefault,
+                                     target.Put()),
+              kOk);
+    EXPECT_EQ(target->TexelAlphaSpan().low, 0);
+    EXPECT_EQ(target->TexelAlphaSpan().high, 255);
+}
+
 TEST_F(DeviceTest, BufferContentsVersionsChangeWithEveryWriteAndNeverRepeat) {
     Ref<VertexBuffer> vertices, again;
     Ref<IndexBuffer> indices;
