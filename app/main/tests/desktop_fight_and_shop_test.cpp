@@ -263,6 +263,8 @@ TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByCl
             else if (moved > 1)
                 hold = std::max(hold * 0.7, 0.2);
         }
+        // What the screen shows when no rat fell, to see what held the strikes.
+        if (!Logged(kRatFelled)) Snap("rat_standing");
         ASSERT_TRUE(Logged(kRatFelled)) << "no rat fell in " << strikes << " strikes\n"
                                         << LogText();
         EXPECT_GT(strikes, 0);

@@ -3,6 +3,7 @@
 // in the pixels read back.
 #include <gtest/gtest.h>
 
+#include "core/random_engine.h"
 #include "effect/engine/effect_pass.h"
 #include "effect/engine/scene_manager.h"
 #include "graphics/tests/graphics_fixture.h"
@@ -20,12 +21,19 @@ protected:
         reset_d3d_application_for_testing();
         std::string why;
         if (!graphics_testing::StartOpenGlDevice(kSize, kSize, &why)) GTEST_SKIP() << why;
+        // The fireflies' places and lives come from the program-wide engine;
+        // a rare draw flies every one off the small view, so the scene
+        // starts from one fixed state.
+        vessik::core::global_random_state() = vessik::core::xorshift128_t{};
     }
     void TearDown() override {
+        vessik::core::global_random_state() = saved_engine_;
         reset_scene_manager_for_testing();
         reset_effect_list_for_testing();
         GraphicsTest::TearDown();
     }
+    const vessik::core::xorshift128_t saved_engine_ = vessik::core::global_random_state();
+
     static int LitPixels() {
         int lit = 0;
         for (int y = 0; y < kSize; ++y)
