@@ -528,29 +528,34 @@ gpu::Hresult StageBatch::Draw(CModel* carrier, std::int32_t group, std::int32_t 
                               std::uint32_t mask, void* user) {
     const std::uint32_t pass = field_render_state().pass_flags;
     call_ = {group, level, mask, pass, true};
-    if (!StillValid()) Rebuild();
-    // Nothing merged: the members (if any) have nothing to draw.
-    if (d3d_app == nullptr || radius_ < 0) return gpu::kOk;
-
     const auto wanted = [&](const SMeshMaterial& r, std::int32_t l) {
         return Takes(r, mask) && r.render_group == group && (l == INT_MAX || r.level == l);
     };
-    std::int32_t top = -1;
-    for (const Merged& g : merged_)
-        for (const SMeshMaterial& r : g.container->subset_materials)
-            if (wanted(r, level)) top = std::max(top, r.level);
-    if (top < 0) return gpu::kOk;
+    // The highest level with something to draw in this call, -1 for none.
+    const auto top = [&] {
+        std::int32_t highest = -1;
+        for (const Merged& g : merged_)
+            for (const SMeshMaterial& r : g.container->subset_materials)
+                if (wanted(r, level)) highest = std::max(highest, r.level);
+        return highest;
+    };
+    // Members hold nothing outside the merged groups, so a call for none of
+    // them is answered without looking at the members again.
+    if (top() < 0) return gpu::kOk;
+    if (!StillValid()) Rebuild();
+    const std::int32_t last_level = top();
+    if (d3d_app == nullptr || last_level < 0) return gpu::kOk;
 
     const Sight sight = Look(pass);
     if (sight == Sight::kSome) call_.covered = false;
     if (sight != Sight::kAll) return gpu::kOk;
 
-    const std::int32_t first = level == INT_MAX ? 0 : level;
-    const std::int32_t last = level == INT_MAX ? top : level;
     // The merged vertices are in world space.
     if (gpu::Hresult hr = SetMeshWorldTransform(&identity_frame_, merged_.front().container.Get());
         gpu::Failed(hr))
         return hr;
+    const std::int32_t first = level == INT_MAX ? 0 : level;
+    const std::int32_t last = level == INT_MAX ? last_level : level;
     for (std::int32_t l = first; l <= last; ++l)
         for (Merged& g : merged_)
             for (SMeshMaterial& r : g.container->subset_materials)

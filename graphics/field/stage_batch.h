@@ -23,8 +23,8 @@ class CModel;
 // without draw hook, whose every subset with faces draws plainly in an
 // opaque group (1 or 4) with no state that changes over time (fades, normal
 // rewrites, animated or scrolling textures, billboards, water, stencil and
-// second-picture work) and whose meshes are unskinned, unfaded and laid out
-// with float positions first.
+// second-picture work) and whose meshes are unskinned, unfaded and in one
+// stream with three-float positions and directions.
 bool CanJoinStageBatch(const CModel& model);
 
 class StageBatch {
@@ -37,10 +37,11 @@ public:
     StageBatch& operator=(const StageBatch&) = delete;
 
     // Draws the group's subsets of the level (INT_MAX: each level in turn)
-    // that the pass mask takes, unless every member would be culled; in the
-    // shadow map, whose casters are those the view lets through, only when
-    // every member would be drawn, else the members draw themselves. First
-    // drops the members that can no longer take part.
+    // that the pass mask takes, after dropping the members that can no longer
+    // take part. Nothing when the chunk lies out of view. Where the members'
+    // own tests would draw only some of them (some beyond the fog's end, or
+    // in the shadow map, whose casters are those the view lets through), the
+    // members draw themselves.
     gpu::Hresult Draw(CModel* carrier, std::int32_t group, std::int32_t level, std::uint32_t mask,
                       void* user);
     // Whether a member leaves out its own draw of this group call: true when
