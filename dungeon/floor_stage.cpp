@@ -12,6 +12,7 @@
 #include "graphics/device/x_file_extend.h"
 #include "graphics/field/field_environment.h"
 #include "graphics/field/field_map.h"
+#include "graphics/field/stage_batch.h"
 #include "vlib/pack.h"
 #include "vlib/path_table.h"
 
@@ -24,6 +25,9 @@ constexpr std::int32_t kFloorPiece = 5;
 constexpr std::int32_t kFillerPiece = 14;
 constexpr std::int32_t kMainPieces = 15;
 constexpr std::int32_t kLetters = 26;
+constexpr float kCellEdge = 5.0f;
+// The pieces of 8 x 8 cells are drawn and culled as one batch.
+constexpr float kBatchEdge = 8 * kCellEdge;
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
@@ -343,7 +347,13 @@ bool implement_t::load_stage(const field_work_t& work, const floor_seed_t& seed,
                              std::int32_t version, std::string_view stage_name) {
     const stage_name_t parts = split_stage_name(stage_name);
     stage_ = find_fieldinf(stage_key_text(parts));
-    return stage_loader_t(*this, work, seed, version, parts).run(stage_);
+    work.map.stage_batches.clear();
+    const std::size_t first = work.models.size();
+    const bool whole = stage_loader_t(*this, work, seed, version, parts).run(stage_);
+    std::vector<CModel*> pieces;
+    for (std::size_t i = first; i < work.models.size(); ++i) pieces.push_back(work.models[i].Get());
+    work.map.stage_batches = BuildStageBatches(pieces, kBatchEdge);
+    return whole;
 }
 
 }  // namespace vessik::stratum

@@ -3,7 +3,8 @@
 // that a layout's stage load fills (implement_t::load_stage, floor_stage.cpp).
 // A stage is one small model per inner cell, chosen by the cell and its eight
 // neighbours, a band of filler models around the floor and an optional tiled
-// water surface, all files of mesh category "mesh\map\".
+// water surface, all files of mesh category "mesh\map\". The pieces that
+// never change are drawn in batches of 8 x 8 cells, which the field map keeps.
 #pragma once
 
 #include <cstdint>

@@ -19,20 +19,28 @@
 #include "bench/graphics/effect_test_run.h"
 #include "bench/graphics/program_passes_gl.h"
 #include "graphics/field/field_model.h"
+#include "graphics/field/stage_batch.h"
 
 namespace {
 
 constexpr int kPartySize = 3;
 constexpr const char* kCaveRat = "0x01000104";
 
-// The drawn models, and those that pass the visibility test of the view the
-// frame ended with (the main pass's).
+// The drawn models, those that pass the visibility test of the view the
+// frame ended with (the main pass's), the stage batches, the pieces they
+// draw and their merged subsets.
 struct ModelCounts {
-    double drawn = 0, in_view = 0;
+    double drawn = 0, in_view = 0, batches = 0, batched = 0, batch_subsets = 0;
 };
 ModelCounts CountModels() {
     ModelCounts counts;
     for (const CModel* model : model_list()) {
+        if (const StageBatch* batch = model->carried_batch()) {
+            ++counts.batches;
+            counts.batched += double(batch->member_count());
+            counts.batch_subsets += double(batch->subset_count());
+            continue;
+        }
         if ((model->flags & kModelDrawn) == 0) continue;
         ++counts.drawn;
         if (model->IsVisible()) ++counts.in_view;
@@ -101,6 +109,9 @@ void BM_BattleFloorPasses_OpenGl(benchmark::State& state) {
             const ModelCounts models = CountModels();
             state.counters["models"] = models.drawn;
             state.counters["models_in_view"] = models.in_view;
+            state.counters["batches"] = models.batches;
+            state.counters["batched_pieces"] = models.batched;
+            state.counters["batch_subsets"] = models.batch_subsets;
         });
 }
 BENCHMARK(BM_BattleFloorPasses_OpenGl)

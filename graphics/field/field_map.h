@@ -71,6 +71,9 @@ public:
     std::int32_t references = 1;
     CModel* model = nullptr;
     std::string name;
+    // The carriers of the batches of the stage last laid through this
+    // holder (stage_batch.h); they go with the holder or the next stage.
+    std::vector<gpu::Ref<CModel>> stage_batches;
 
 private:
     ~CFieldMap();

@@ -17,6 +17,7 @@
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_mesh_preparation.h"
 #include "graphics/field/field_pass_renderer.h"
+#include "graphics/field/stage_batch.h"
 #include "platform/gpu/device.h"
 
 namespace {
@@ -122,7 +123,13 @@ CModel::CModel() {
     g_models.push_back(this);
 }
 
+CModel::CModel(std::unique_ptr<StageBatch> batch, const CModel* before)
+    : flags(kModelDrawn), carried_batch_(std::move(batch)) {
+    g_models.insert(std::find(g_models.begin(), g_models.end(), before), this);
+}
+
 CModel::~CModel() {
+    if (batched_in_ != nullptr) batched_in_->Forget(this);
     if (object != nullptr) {
         if (object->references.load() == 1 && object->release_callback == nullptr) {
             ReleaseMaterialRecords(object->frame_root);
@@ -340,10 +347,9 @@ void CModel::UpdateGroupLevels() {
     if (object != nullptr && object->bounds) RaiseLevels(object->frame_root, *object->bounds);
 }
 
-// The sphere (view space) meets the volume between the projection's four side
-// planes, each read off the projection matrix's columns as w + x >= 0,
+// Each side plane is read off the projection matrix's columns as w + x >= 0,
 // w - x >= 0, w + y >= 0 and w - y >= 0.
-bool CModel::MeetsViewVolume(const gpu::Vector3& c, float radius) const {
+bool SphereMeetsViewVolume(const gpu::Vector3& c, float radius) {
     const gpu::Matrix& p = d3d_app->projection;
     for (int column = 0; column < 2; ++column) {
         for (const float sign : {1.0f, -1.0f}) {
@@ -399,7 +405,7 @@ bool CModel::IsVisible() const {
     if (!rigid_ || draw_hook != nullptr ||
         (field_render_state().pass_flags & kFieldPassShadowMap) != 0)
         return true;
-    return MeetsViewVolume(c, r * LargestScale(root));
+    return SphereMeetsViewVolume(c, r * LargestScale(root));
 }
 
 gpu::Hresult CModel::DrawFrames(ObjectFrame* frame) {
@@ -433,6 +439,8 @@ gpu::Hresult CModel::DrawFrames(ObjectFrame* frame) {
 
 gpu::Hresult CModel::DrawGroup(std::int32_t group, std::int32_t level, std::uint32_t mask,
                                void* user) {
+    if (carried_batch_) return carried_batch_->Draw(this, group, level, mask, user);
+    if (batched_in_ != nullptr && batched_in_->CoversCall(group, level, mask)) return gpu::kOk;
     if (!IsVisible()) return gpu::kOk;
     g_walk.group = group;
     g_walk.level = level;
@@ -485,7 +493,8 @@ gpu::Hresult CModel::CollectFrames(ObjectFrame* frame, RenderList& list) {
 }
 
 gpu::Hresult CModel::CollectRenderItems(RenderList& list) {
-    if (!IsVisible()) return gpu::kOk;
+    // A batched model's subsets all lie in groups drawn unsorted.
+    if (batched_in_ != nullptr || !IsVisible()) return gpu::kOk;
     object->root_transform = RootTransform();
     UpdateFrameMatrices(object->frame_root, object->root_transform);
     CullModeFlipGuard flip((flags & kModelMirrored) != 0);

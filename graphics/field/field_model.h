@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "graphics/device/d3d_object.h"
@@ -16,6 +17,7 @@
 
 class CModel;
 class CXFileExtend;
+class StageBatch;
 
 // Model flag bits.
 inline constexpr std::uint32_t kModelDrawn = 0x1;
@@ -69,6 +71,10 @@ class CModel {
 public:
     // Reference count 1, in the model list, flags drawn and auto-update.
     CModel();
+    // A model without object that draws a stage batch in its place: in the
+    // model list just before `before` (at the end when that is not there),
+    // flags drawn.
+    CModel(std::unique_ptr<StageBatch> batch, const CModel* before);
     CModel(const CModel&) = delete;
     CModel& operator=(const CModel&) = delete;
 
@@ -86,11 +92,19 @@ public:
     // around it, and for a rigid model without a draw hook, outside the
     // shadow-map pass, also the view volume itself.
     bool IsVisible() const;
-    // Level INT_MAX draws every level of the group in turn.
+    // Level INT_MAX draws every level of the group in turn. A batch's carrier
+    // draws its batch instead; a model in a batch draws nothing in a call
+    // its batch answered for it.
     gpu::Hresult DrawGroup(std::int32_t group, std::int32_t level, std::uint32_t mask, void* user);
     // The group, level (INT_MAX: any) and pass mask come from
-    // set_walk_values beforehand.
+    // set_walk_values beforehand. Nothing from a model in a batch.
     gpu::Hresult CollectRenderItems(RenderList& list);
+    // See `rigid_`.
+    bool IsRigid() const { return rigid_; }
+    // The batch that draws this model while it takes part in one, else null.
+    const StageBatch* stage_batch() const { return batched_in_; }
+    // The batch this model draws in its place (a batch's carrier), else null.
+    const StageBatch* carried_batch() const { return carried_batch_.get(); }
 
     std::int32_t references = 1;
     D3DObject* object = nullptr;
@@ -108,11 +122,15 @@ private:
     gpu::Hresult DrawFrames(ObjectFrame* frame);
     gpu::Hresult CollectFrames(ObjectFrame* frame, RenderList& list);
     gpu::Matrix RootTransform() const { return gpu::MatrixMultiply(offset, world); }
-    bool MeetsViewVolume(const gpu::Vector3& view_centre, float radius) const;
 
     // The object's shape never leaves its bounds: no animation, no skinned
     // container and no subset that turns towards the camera.
     bool rigid_ = false;
+    // The batch this model draws (a batch's carrier), and the batch that
+    // draws this model while it takes part in one.
+    std::unique_ptr<StageBatch> carried_batch_;
+    StageBatch* batched_in_ = nullptr;
+    friend class StageBatch;
 };
 
 // The values the material walks of a pass read.
@@ -131,6 +149,10 @@ double& global_model_clock();
 // Advances every auto-update model; with no field given, the first field-map
 // holder is handed to the update callbacks.
 gpu::Hresult UpdateAllModels(void* field, double dt);
+
+// Whether a sphere (view space) meets the volume between the projection's
+// four side planes.
+bool SphereMeetsViewVolume(const gpu::Vector3& view_centre, float radius);
 
 // Stable: far before near, equal depths keep their order; nothing allocated.
 void SortRenderItemsByDepth(RenderList& list);
