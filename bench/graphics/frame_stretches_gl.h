@@ -8,8 +8,13 @@
 // object phase callback is wrapped so that each phase's own drawing (the
 // effect passes and objects it draws) and the field groups between phases
 // are stretches of their own. Each mark waits for the renderer, so that a
-// stretch's time is the time its pixels took.
+// stretch's time is the time its pixels took; beside it, the drawing
+// thread's CPU time in the stretch. The OpenGL calls of the
+// frame are counted by kind (uniforms, program switches, bindings, vertex
+// attribute set-ups, buffer writes, raster states, draws).
 #pragma once
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,18 +34,24 @@
 #include "platform/gpu/backend.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_baseline.h"
+#include "platform/gpu/gl_call_counts.h"
 
 // What one stretch of the frame asked of the back end.
 struct StretchCost {
     double seconds = 0;
+    // Of `seconds`, the CPU time of the drawing thread: the program's own
+    // work and the driver's on that thread, not the renderer's threads.
+    double cpu_seconds = 0;
     std::uint64_t draws = 0, triangles = 0, state_changes = 0, filled_samples = 0,
                   cleared_pixels = 0, uploaded_pixels = 0, read_back_pixels = 0,
                   created_textures = 0, linked_programs = 0;
     // Of `seconds`, the time the back end spent compiling and linking.
     double link_seconds = 0;
+    gpu::GlCallCounts gl;
 
     void Add(const StretchCost& other) {
         seconds += other.seconds;
+        cpu_seconds += other.cpu_seconds;
         draws += other.draws;
         triangles += other.triangles;
         state_changes += other.state_changes;
@@ -51,6 +62,7 @@ struct StretchCost {
         created_textures += other.created_textures;
         linked_programs += other.linked_programs;
         link_seconds += other.link_seconds;
+        gl = gl + other.gl;
     }
 };
 
@@ -68,6 +80,9 @@ public:
         target_ = nullptr;
         field_done_ = false;
         context_current_ = false;
+        gpu::StartCountingGlCalls();
+        gl_since_ = gpu::CountedGlCalls();
+        cpu_since_ = ThreadCpuSeconds();
         since_ = std::chrono::steady_clock::now();
     }
     // Waits for the renderer, books what ran since the last mark under the
@@ -77,6 +92,12 @@ public:
         running.filled_samples += samples_.End();
         const auto now = std::chrono::steady_clock::now();
         running.seconds = std::chrono::duration<double>(now - since_).count();
+        const gpu::GlCallCounts gl_now = gpu::CountedGlCalls();
+        running.gl = gl_now - gl_since_;
+        gl_since_ = gl_now;
+        const double cpu_now = ThreadCpuSeconds();
+        running.cpu_seconds = cpu_now - cpu_since_;
+        cpu_since_ = cpu_now;
         costs[label_].Add(running);
         running = {};
         label_ = next;
@@ -101,8 +122,25 @@ public:
 
     // Per-frame counters of every stretch, `frames` frames booked.
     void Report(benchmark::State& state, double frames) const {
+        gpu::GlCallCounts gl;
+        for (const auto& [name, cost] : costs) gl = gl + cost.gl;
+        const std::pair<const char*, std::uint64_t> gl_counts[] = {
+            {"gl_uniforms", gl.uniforms},
+            {"gl_program_switches", gl.program_switches},
+            {"gl_texture_binds", gl.texture_binds},
+            {"gl_sampler_parameters", gl.sampler_parameters},
+            {"gl_vertex_array_binds", gl.vertex_array_binds},
+            {"gl_buffer_binds", gl.buffer_binds},
+            {"gl_attribute_setups", gl.attribute_setups},
+            {"gl_buffer_writes", gl.buffer_writes},
+            {"gl_framebuffer_binds", gl.framebuffer_binds},
+            {"gl_raster_states", gl.raster_states},
+            {"gl_draws", gl.draws},
+        };
+        for (const auto& [name, count] : gl_counts) state.counters[name] = double(count) / frames;
         for (const auto& [name, cost] : costs) {
             state.counters[name + "_ms"] = cost.seconds / frames * 1e3;
+            state.counters[name + "_cpu_ms"] = cost.cpu_seconds / frames * 1e3;
             state.counters[name + "_draws"] = double(cost.draws) / frames;
             state.counters[name + "_tris"] = double(cost.triangles) / frames;
             state.counters[name + "_state_changes"] = double(cost.state_changes) / frames;
@@ -117,11 +155,19 @@ public:
     }
 
 private:
+    static double ThreadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+
     std::string label_;
     const gpu::Surface* target_ = nullptr;
     bool field_done_ = false;
     bool context_current_ = false;
     std::chrono::steady_clock::time_point since_;
+    gpu::GlCallCounts gl_since_;
+    double cpu_since_ = 0;
     gpu::GlSamplesCounter samples_;
 };
 
