@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -353,7 +354,10 @@ private:
     // the previous draw's.
     std::uint64_t StateChanges(const gpu::DeviceState& now) {
         std::uint64_t changed = 0;
+        // Most draws change none of these: a block equal as a whole is not
+        // walked, so that the counting costs the frame little.
         const auto count = [&changed](const auto& was, const auto& is) {
+            if (std::memcmp(was.data(), is.data(), sizeof was) == 0) return;
             for (std::size_t i = 0; i < was.size(); ++i) changed += was[i] != is[i] ? 1 : 0;
         };
         count(last_.render, now.render);
