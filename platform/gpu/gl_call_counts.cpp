@@ -12,10 +12,11 @@ namespace {
 GlCallCounts g_counts;
 
 // One hook per entry point: libepoxy keeps each entry point in a global
-// function pointer, which first points at a resolver that writes the
-// driver's function there on its first call. The hook calls what the
-// pointer held and, should that call have rewritten the pointer, takes the
-// new one and puts itself back in front.
+// function pointer, which first points at a resolver that resolves the
+// driver's function only while it finds itself in the pointer, writes it
+// there and calls it. The hook puts back what the pointer held for the
+// call, takes what the call left there (the driver's function, once
+// resolved) and puts itself in front again.
 template <auto* kSlot, std::uint64_t GlCallCounts::*kCount, typename Function>
 struct Hook;
 
@@ -25,19 +26,15 @@ struct Hook<kSlot, kCount, R(EPOXY_CALLSPEC*)(A...)> {
 
     static R EPOXY_CALLSPEC Call(A... args) {
         ++(g_counts.*kCount);
+        *kSlot = forward;
         if constexpr (std::is_void_v<R>) {
             forward(args...);
-            Reinstall();
+            Install();
         } else {
             R result = forward(args...);
-            Reinstall();
+            Install();
             return result;
         }
-    }
-    static void Reinstall() {
-        if (*kSlot == &Call) return;
-        forward = *kSlot;
-        *kSlot = &Call;
     }
     static void Install() {
         forward = *kSlot;
