@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_function.h"
 #include "bench/graphics/effect_test_run.h"
+#include "bench/graphics/frame_stretches_gl.h"
 #include "bench/support/frame_times.h"
 #include "bench/support/program_run.h"
 #include "platform/gpu/gl_baseline.h"
@@ -44,11 +44,7 @@ void BM_EffectTestScene_OpenGl(benchmark::State& state) {
     std::vector<double> frames, bare_frames;
     double live = 0;
     double now = 20.0;
-    const auto frame = [&] {
-        app::RunFrame(true);
-        gpu::FinishCurrentGlWork();
-        now += 1.0 / 30;
-    };
+    const auto frame = [&] { RunFinishedFrame(now); };
     TimedProgramSteps::Times startup;
     const bool started = RunProgramInProcess(
         [&] {

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/frame_function.h"
 #include "bench/graphics/effect_test_run.h"
 #include "bench/graphics/frame_stretches_gl.h"
 #include "bench/support/program_run.h"
@@ -264,11 +263,7 @@ void BM_EffectTestWaste_OpenGl(benchmark::State& state) {
     FrameStretches stretches;
     std::string error;
     double now = 20.0;
-    const auto frame = [&] {
-        app::RunFrame(true);
-        gpu::FinishCurrentGlWork();
-        now += 1.0 / 30;
-    };
+    const auto frame = [&] { RunFinishedFrame(now); };
     TimedProgramSteps::Times startup;
     const bool started = RunProgramInProcess(
         [&] {
@@ -277,12 +272,7 @@ void BM_EffectTestWaste_OpenGl(benchmark::State& state) {
             if (StartTwoHundred() == 0) error = "no effect started";
             for (auto _ : state) {
                 for (int i = 0; i < kCountedFrames && error.empty(); ++i) {
-                    g_stretches = &stretches;
-                    stretches.StartFrame("update_before_first_draw");
-                    app::RunFrame(true);
-                    stretches.Mark("");
-                    g_stretches = nullptr;
-                    now += 1.0 / 30;
+                    RunStretchedFrame(stretches, now);
                 }
             }
             UnwrapFieldPhaseCallback();

@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/frame_function.h"
 #include "graphics/device/d3d_texture.h"
 #include "graphics/field/field_glare.h"
 #include "graphics/field/field_map.h"
@@ -173,6 +174,24 @@ private:
 };
 
 inline FrameStretches* g_stretches = nullptr;
+
+// One frame of the program with its drawing finished; the program's clock
+// (`now`, seconds) moves a 30th of a second on.
+inline void RunFinishedFrame(double& now) {
+    app::RunFrame(true);
+    gpu::FinishCurrentGlWork();
+    now += 1.0 / 30;
+}
+// One frame of the program split into `stretches` by the field's phase
+// callback (WrapFieldPhaseCallback); the clock moves as above.
+inline void RunStretchedFrame(FrameStretches& stretches, double& now) {
+    g_stretches = &stretches;
+    stretches.StartFrame("update_before_first_draw");
+    app::RunFrame(true);
+    stretches.Mark("");
+    g_stretches = nullptr;
+    now += 1.0 / 30;
+}
 // Effect programs the counting back end linked since the process began,
 // counted while no frame is either.
 inline std::uint64_t g_linked_programs = 0;

@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "app/frame_function.h"
 #include "bench/graphics/frame_stretches_gl.h"
 #include "bench/support/paired_timing.h"
 #include "bench/support/program_run.h"
@@ -47,19 +46,10 @@ void RunProgramPasses(benchmark::State& state, Open&& open, BeforeFrame&& before
     FrameStretches stretches;
     std::string error;
     double now = 20.0;
-    const auto frame = [&] {
-        app::RunFrame(true);
-        gpu::FinishCurrentGlWork();
-        now += 1.0 / 30;
-    };
+    const auto frame = [&] { RunFinishedFrame(now); };
     const auto counted_frame = [&] {
         if (std::string failed = before_frame(); !failed.empty()) error = std::move(failed);
-        g_stretches = &stretches;
-        stretches.StartFrame("update_before_first_draw");
-        app::RunFrame(true);
-        stretches.Mark("");
-        g_stretches = nullptr;
-        now += 1.0 / 30;
+        RunStretchedFrame(stretches, now);
     };
     TimedProgramSteps::Times startup;
     const bool started = RunProgramInProcess(
