@@ -25,6 +25,7 @@ constexpr std::int32_t kFloorPiece = 5;
 constexpr std::int32_t kFillerPiece = 14;
 constexpr std::int32_t kMainPieces = 15;
 constexpr std::int32_t kLetters = 26;
+// A cell's edge in world units.
 constexpr float kCellEdge = 5.0f;
 // The pieces of 8 x 8 cells are drawn and culled as one batch.
 constexpr float kBatchEdge = 8 * kCellEdge;
@@ -92,8 +93,8 @@ public:
             const std::string water = water_tile();
             for (std::int32_t j = 0; j < (h + 5) / 6; ++j) {
                 for (std::int32_t i = 0; i < (w + 5) / 6; ++i) {
-                    const float x = (float(6 * i) - float(w) * 0.5f) * 5.0f;
-                    const float z = (float(6 * j) - (float(h) * 0.5f - 1.0f)) * -5.0f;
+                    const float x = (float(6 * i) - float(w) * 0.5f) * kCellEdge;
+                    const float z = (float(6 * j) - (float(h) * 0.5f - 1.0f)) * -kCellEdge;
                     load_model(water, gpu::MatrixTranslation(x, 0.0f, z));
                 }
             }
@@ -145,8 +146,8 @@ private:
     // The centre of cell (x, y), lowered by 0.05.
     gpu::Matrix cell_placement(std::int32_t x, std::int32_t y) const {
         const float width = float(layout_.width()), height = float(layout_.height());
-        return gpu::MatrixTranslation((float(x) - width * 0.5f) * 5.0f, -0.05f,
-                                      (float(y) - (height * 0.5f - 1.0f)) * -5.0f);
+        return gpu::MatrixTranslation((float(x) - width * 0.5f) * kCellEdge, -0.05f,
+                                      (float(y) - (height * 0.5f - 1.0f)) * -kCellEdge);
     }
 
     std::int32_t uniform(std::int32_t low, std::int32_t high) {

@@ -12,21 +12,11 @@
 
 namespace {
 
-constexpr std::uint32_t kModelFvf = 0x142;  // XYZ, diffuse, one UV pair
-constexpr std::uint32_t kModelStride = 24;
-
-struct GatheredVertex {
-    float x, y, z;
-    std::uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(GatheredVertex) == kModelStride);
-
 // The meshes of one set of states, joined into one triangle list.
 struct GatheredMeshes {
     MeshDrawStates states;
     gpu::Ref<D3DTexture> texture;  // holds states.texture while waiting
-    std::vector<GatheredVertex> vertices;
+    std::vector<SModelVertex> vertices;
     std::vector<std::uint32_t> indices;
 };
 
@@ -86,15 +76,15 @@ bool GatheringMeshes() {
 void GatherMesh(const MeshDrawStates& states, const gpu::Matrix& world,
                 const gpu::Matrix& textureMatrix, std::span<const std::uint8_t> vertices,
                 std::span<const std::uint8_t> indices) {
-    const std::size_t count = vertices.size() / kModelStride;
+    const std::size_t count = vertices.size() / kEffectMeshStride;
     const std::size_t triangles = indices.size() / (3 * sizeof(std::uint16_t));
     if (count == 0 || triangles == 0) return;
     GatheredMeshes& list = ListFor(states);
     const auto base = static_cast<std::uint32_t>(list.vertices.size());
     const gpu::Matrix& t = textureMatrix;
     for (std::size_t i = 0; i < count; ++i) {
-        GatheredVertex v;
-        std::memcpy(&v, vertices.data() + i * kModelStride, kModelStride);
+        SModelVertex v;
+        std::memcpy(&v, vertices.data() + i * kEffectMeshStride, kEffectMeshStride);
         const gpu::Vector3 placed = gpu::Vec3TransformCoord({v.x, v.y, v.z}, world);
         const float u = v.u, w = v.v;
         v.x = placed.x, v.y = placed.y, v.z = placed.z;
@@ -130,7 +120,7 @@ void FlushGatheredMeshes() {
         device->SetTransform(gpu::kTsWorld, &identity);
         device->SetTransform(gpu::kTsTexture0, &identity);
         device->SetTextureStageState(0, gpu::kTssTextureTransformFlags, 2);
-        device->SetFVF(kModelFvf);
+        device->SetFVF(kEffectMeshFvf);
         {
             device_guard::LightingGuard lighting;
             for (std::size_t i = 0; i < gathered.used; ++i) {
@@ -149,7 +139,7 @@ void FlushGatheredMeshes() {
                                                static_cast<std::uint32_t>(list.vertices.size()),
                                                static_cast<std::uint32_t>(list.indices.size() / 3),
                                                list.indices.data(), gpu::kFmtIndex32,
-                                               list.vertices.data(), kModelStride);
+                                               list.vertices.data(), kEffectMeshStride);
             }
         }
         if (worldSaved) {

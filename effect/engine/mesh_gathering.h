@@ -15,6 +15,17 @@
 
 class D3DTexture;
 
+// An effect mesh vertex: position, diffuse (ARGB), texture coordinates;
+// the FVF XYZ | DIFFUSE | TEX1.
+struct SModelVertex {
+    float x, y, z;
+    std::uint32_t diffuse;
+    float u, v;
+};
+inline constexpr std::uint32_t kEffectMeshFvf = 0x142;
+inline constexpr std::uint32_t kEffectMeshStride = sizeof(SModelVertex);
+static_assert(kEffectMeshStride == 24);
+
 // The device states a gathered mesh is drawn with besides the effect pass's:
 // the texture on stage 0 (none for null), the depth test, the cull mode and
 // the texture address mode in u and v.
@@ -43,10 +54,9 @@ public:
 // Whether a MeshGathering is open.
 bool GatheringMeshes();
 
-// Keeps a triangle list of `vertices` in the model layout (position x, y,
-// z, a diffuse colour, u, v: 24 bytes each, the FVF XYZ | DIFFUSE | TEX1)
-// and 16-bit indices (`indices`, two bytes each), the positions placed by `world` and the texture
-// coordinates moved by `textureMatrix` as the fixed pipeline moves two
+// Keeps a triangle list of `vertices` in the effect mesh layout and 16-bit
+// indices (`indices`, two bytes each), the positions placed by `world` and
+// the texture coordinates moved by `textureMatrix` as the fixed pipeline moves two
 // coordinates ((u, v, 1, 0) times the matrix), to be drawn under `states`.
 // Lighting is off for the draw. Indices past the vertices are dropped with
 // their triangle.

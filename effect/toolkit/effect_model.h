@@ -18,21 +18,13 @@
 #include "platform/gpu/resource.h"
 #include "platform/gpu/unknown.h"
 
-// A mesh vertex: position, diffuse (ARGB), texture coordinates.
-struct SModelVertex {
-    float x, y, z;
-    std::uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(SModelVertex) == 24);
-
 // The device buffers of one mesh: a triangle list of 16-bit indices. The
 // back end keeps a copy of them under `residentId`, sent again only when
 // either buffer's contents changed, so a mesh drawn every frame does not
 // upload its vertices with every draw.
 struct C3DModelBuffers {
-    static constexpr std::uint32_t kFvf = 0x142;  // XYZ, diffuse, one UV pair
-    static constexpr std::uint32_t kStride = 24;
+    static constexpr std::uint32_t kFvf = kEffectMeshFvf;
+    static constexpr std::uint32_t kStride = kEffectMeshStride;
 
     C3DModelBuffers();
     // Frees the back end's copy.

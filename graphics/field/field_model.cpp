@@ -17,6 +17,7 @@
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_mesh_preparation.h"
 #include "graphics/field/field_pass_renderer.h"
+#include "graphics/field/frame_containers.h"
 #include "graphics/field/stage_batch.h"
 #include "platform/gpu/device.h"
 
@@ -81,14 +82,12 @@ private:
 // Whether any container of the hierarchy is skinned or has a subset that
 // turns towards the camera as it draws.
 bool HasMovingShape(ObjectFrame* frame) {
-    if (frame == nullptr) return false;
     constexpr std::uint32_t kTurning = kExtendTrace1 | kExtendTrace2 | kExtendTrace3;
-    for (D3DMesh* c = FirstContainer(frame); c != nullptr; c = NextContainer(c)) {
-        if (c->skin_source || !c->bone_matrices.empty()) return true;
-        for (const SMeshMaterial& r : c->subset_materials)
-            if ((r.flags & kTurning) != 0) return true;
-    }
-    return HasMovingShape(Sibling(frame)) || HasMovingShape(Child(frame));
+    return !EveryContainer(frame, [](ObjectFrame*, D3DMesh* c) {
+        return !c->skin_source && c->bone_matrices.empty() &&
+               std::none_of(c->subset_materials.begin(), c->subset_materials.end(),
+                            [](const SMeshMaterial& r) { return (r.flags & kTurning) != 0; });
+    });
 }
 
 // The largest factor by which the matrix stretches a length.

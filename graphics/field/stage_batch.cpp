@@ -17,6 +17,7 @@
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/field_pass_renderer.h"
+#include "graphics/field/frame_containers.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -33,17 +34,6 @@ constexpr std::uint32_t kChangingFlags =
     kExtendBump | kExtendNormalMap | kExtendReflectTargetOn | kExtendReflectTargetOff |
     kExtendCubeMap | kExtendEffectOnly | kExtendNormalLight | kExtendTrace1 | kExtendTrace2 |
     kExtendTrace3 | kExtendMovingWater;
-
-// Each visit returns false to stop the walk; false when one did.
-template <typename Visit>
-bool EveryContainer(ObjectFrame* frame, Visit&& visit) {
-    if (frame == nullptr) return true;
-    for (auto* c = static_cast<D3DMesh*>(frame->mesh_container); c != nullptr;
-         c = static_cast<D3DMesh*>(c->next))
-        if (!visit(frame, c)) return false;
-    return EveryContainer(static_cast<ObjectFrame*>(frame->sibling), visit) &&
-           EveryContainer(static_cast<ObjectFrame*>(frame->first_child), visit);
-}
 
 const SFieldMaterialExtend* ExtendOf(const SMeshMaterial& r) {
     return dynamic_cast<const SFieldMaterialExtend*>(r.extension.get());
