@@ -40,6 +40,13 @@ constexpr int kBareX = 160, kBareY = 400;
 // The cave rat's unit kind, as the cave's script logs a felled unit.
 constexpr const char* kRatFelled = "dungeon: kill 0x01000104";
 
+// The enemies' health summed: a strike that lands lowers it.
+int EnemyHealthSum(const BattleView& view) {
+    int sum = 0;
+    for (const battle_dump_view::Enemy& enemy : view.enemies) sum += enemy.hp;
+    return sum;
+}
+
 // The shop: its commands at the upper left (the first, "buy", opens the
 // wares), the wares' window with a row a ware (the herb second, after the
 // wooden sword), each row's count of the ware the party holds, and the
@@ -230,13 +237,15 @@ TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByCl
         int strikes = 0;
         bool hurt = false;
         ScreenPicture before_blow;
-        // How long a key is held: longer while the hero does not move (the
-        // program reads it too rarely), shorter while he walks on past one
-        // cell.
+        // How long a key is held: longer while a key changes nothing (the
+        // hero neither moves nor turns and no enemy is hurt: the program read
+        // it too rarely), shorter while he walks on past one cell.
         double hold = 0.5;
         // A floor of 64 by 64 cells is walked in far fewer looks.
         for (int look = 0; look < 300 && !Logged(kRatFelled); ++look) {
             const battle_dump_view::Cell was = view->hero;
+            const int facing_was = view->facing;
+            const int health_was = EnemyHealthSum(*view);
             if (const auto enemy = battle_dump_view::EnemyNextToHero(*view)) {
                 hurt = hurt || enemy->hp < enemy->max_hp;
                 const int d = battle_dump_view::DirectionOf(view->hero, enemy->cell);
@@ -258,7 +267,9 @@ TEST_P(DesktopFightAndShopTest, TheHeroFellsARatByKeysThenBuysAHerbByKeysAndByCl
             ASSERT_TRUE(view.has_value()) << "no state dump\n" << LogText();
             const int moved =
                 std::max(std::abs(view->hero.x - was.x), std::abs(view->hero.y - was.y));
-            if (moved == 0 && !battle_dump_view::EnemyNextToHero(*view))
+            const bool unchanged =
+                moved == 0 && view->facing == facing_was && EnemyHealthSum(*view) == health_was;
+            if (unchanged)
                 hold = std::min(hold * 1.5, 1.2);
             else if (moved > 1)
                 hold = std::max(hold * 0.7, 0.2);
