@@ -77,6 +77,10 @@ uniform float LightAmbient;
 in vec4 light_clip;
 in vec2 uv;
 out vec4 colour;
+// 1 where the light reaches `depth` at the map's point `at`, else 0.
+float Reaches(vec2 at, float depth) {
+    return depth <= texture(ShadowTex, at).r ? 1.0 : 0.0;
+}
 void main() {
     if (CutOut != 0 && texture(SceneTex, uv).a < 0.375) discard;
     vec3 p = light_clip.xyz / light_clip.w;
@@ -86,12 +90,14 @@ void main() {
         // Four neighbouring texels soften the shadow's edge. The bias is in
         // twentieths of the light's depth range, so that the environment's
         // small values keep a surface from shadowing itself.
-        float texel = 1.0 / max(TexSize, 1.0);
-        float sum = 0.0;
-        for (int i = 0; i < 4; ++i) {
-            vec2 offset = (vec2(float(i % 2), float(i / 2)) - 0.5) * texel;
-            sum += p.z - Bias * 0.05 <= texture(ShadowTex, st + offset).r ? 1.0 : 0.0;
-        }
+        // Written out rather than looped: a CPU renderer may run a loop as
+        // one, turn by turn, for every pixel.
+        float half_texel = 0.5 / max(TexSize, 1.0);
+        float depth = p.z - Bias * 0.05;
+        float sum = Reaches(st + vec2(-half_texel, -half_texel), depth) +
+                    Reaches(st + vec2(half_texel, -half_texel), depth) +
+                    Reaches(st + vec2(-half_texel, half_texel), depth) +
+                    Reaches(st + vec2(half_texel, half_texel), depth);
         lit = mix(LightAmbient, 1.0, sum * 0.25);
     }
     colour = vec4(lit, lit, lit, 1.0);
