@@ -4,6 +4,9 @@
 // "CutOut" is a variant: the drawing code sets it to 0 for a picture without
 // cut-out texels, whose programs then discard nothing, so that a CPU renderer
 // can test depth before shading.
+// A pass's n-th sampler is the n-th texture its program reads: the receiver
+// reads the map first, so that the map keeps sampler 0's states (the
+// nearest texel, held at the edges) whether or not the picture is read.
 effect 1
 variant CutOut = 1
 parameter float4x4 mP
@@ -11,8 +14,8 @@ parameter float4x4 mLVP
 parameter float4x4 mWV
 parameter float4x4 mWVP
 parameter float4x4 mTex0
-parameter texture SceneTex
 parameter texture ShadowTex
+parameter texture SceneTex
 parameter float TexSize = 1024
 parameter float Bias = 0.01
 parameter float LightAmbient = 0.3
@@ -44,12 +47,12 @@ void main() {
 END
 
 pass Receiver
-sampler 0 AddressU Wrap
-sampler 0 AddressV Wrap
-sampler 1 AddressU Clamp
-sampler 1 AddressV Clamp
-sampler 1 MinFilter Point
-sampler 1 MagFilter Point
+sampler 0 AddressU Clamp
+sampler 0 AddressV Clamp
+sampler 0 MinFilter Point
+sampler 0 MagFilter Point
+sampler 1 AddressU Wrap
+sampler 1 AddressV Wrap
 vertex <<END
 #version 330 core
 uniform mat4 mP;
