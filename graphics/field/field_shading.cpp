@@ -60,30 +60,6 @@ private:
     std::uint8_t* at_;
 };
 
-// How many of the prepared light records the shading has to visit: up to
-// the last one of a type it lights with (point 1, spot 2, directional 3).
-// The records after it add nothing, and a shader on a CPU renderer pays for
-// every loop turn of every pixel whatever the light's type.
-std::int32_t LightsToVisit(const std::array<std::uint8_t, kMaxLights * kLightRecordBytes>& lights) {
-    std::int32_t count = 0;
-    for (std::uint32_t i = 0; i < kMaxLights; ++i) {
-        const std::uint32_t type = win::ReadLe32(lights.data() + i * kLightRecordBytes);
-        if (type >= 1 && type <= 3) count = static_cast<std::int32_t>(i + 1);
-    }
-    return count;
-}
-
-// A bit for each type among the prepared light records (1 << type), so
-// that the shading is compiled without the code of the types none has.
-std::int32_t LightTypesOf(const std::array<std::uint8_t, kMaxLights * kLightRecordBytes>& lights) {
-    std::int32_t types = 0;
-    for (std::uint32_t i = 0; i < kMaxLights; ++i) {
-        const std::uint32_t type = win::ReadLe32(lights.data() + i * kLightRecordBytes);
-        if (type >= 1 && type <= 3) types |= 1 << type;
-    }
-    return types;
-}
-
 void WriteLight(std::uint8_t* at, std::uint32_t type, const gpu::Light& l) {
     RecordWriter w(at);
     w.Word(type);
@@ -178,9 +154,8 @@ gpu::Hresult EndMapTechnique() {
     return effect->End();
 }
 
-std::array<std::uint8_t, 8 * kLightRecordBytes> PrepareLightObjects(
-    const gpu::Matrix& inverse_world, bool lighting) {
-    std::array<std::uint8_t, 8 * kLightRecordBytes> out{};
+LightRecords PrepareLightObjects(const gpu::Matrix& inverse_world, bool lighting) {
+    LightRecords out{};
     gpu::Device* d = FieldDevice();
     gpu::Caps caps;
     const std::uint32_t active =
@@ -357,20 +332,31 @@ bool SetMaterialParameters(FieldShadingRecord* record, D3DTexture* texture, D3DT
     gpu::Material material;
     d->GetMaterial(&material);
     const gpu::Vector4 none{0, 0, 0, 0};
-    const gpu::Vector4 ambient = lighting ? ColourOf(GetRs(gpu::kRsAmbient)) : none;
-    e->SetVector("AmbientColor", &ambient);
     if (!gpu::MatrixInverse(&inverse, nullptr, world)) inverse = gpu::MatrixIdentity();
     const auto lights = PrepareLightObjects(inverse, lighting);
     e->SetValue("LightObj", lights.data(), static_cast<std::uint32_t>(lights.size()));
-    e->SetInt("LightCount", LightsToVisit(lights));
-    e->SetInt("LightTypes", LightTypesOf(lights));
     const auto material_bytes = MaterialRecordBytes(material);
     e->SetValue("Material", material_bytes.data(),
                 static_cast<std::uint32_t>(material_bytes.size()));
-    const gpu::Vector4 specular =
-        lighting ? gpu::Vector4{material.specular.r, material.specular.g, material.specular.b, 0}
-                 : none;
-    e->SetVector("LightSpecular", &specular);
+    // Unlit, the program reads no light: one program serves whatever lights.
+    const FieldLightTerms terms =
+        lighting ? LightTermsOf(lights, material, ColourOf(GetRs(gpu::kRsAmbient)))
+                 : FieldLightTerms{};
+    e->SetInt("DirectionalLights", terms.directional);
+    e->SetInt("PointLights", terms.point);
+    e->SetInt("SpotLights", terms.spot);
+    e->SetBool("Specular", terms.specular);
+    const auto set_slots = [e](const char* name, const FieldLightTerms::Slots& slots) {
+        e->SetFloatArray(name, slots.data(), static_cast<std::uint32_t>(slots.size()));
+    };
+    set_slots("LightPlace", terms.place);
+    set_slots("LightAxis", terms.axis);
+    set_slots("LightCone", terms.cone);
+    set_slots("LightFalloff", terms.falloff);
+    set_slots("LightDiffuse", terms.diffuse);
+    set_slots("LightAmbient", terms.ambient);
+    set_slots("LightShine", terms.shine);
+    e->SetVector("LitBase", &terms.base);
     e->SetFloat("Power", lighting ? material.power : 0.0f);
 
     gpu::Vector4 fog = none;

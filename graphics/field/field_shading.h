@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graphics/device/d3d_effect.h"
+#include "graphics/field/field_light_terms.h"
 #include "platform/gpu/math.h"
 #include "platform/gpu/resource.h"
 #include "platform/gpu/types.h"
@@ -89,13 +90,10 @@ gpu::Hresult EndMapTechnique();
 bool MapTechniqueActive();
 
 // The eight device lights as "LightObj" takes them: Direct3D's light
-// record (104 bytes, little-endian words) each, in the object space of
-// `inverse_world`. Disabled lights and those past the device's active-light
-// limit are type 0x7FFFFFFF without colour; with lighting off the diffuse
-// colour is white.
-inline constexpr std::size_t kLightRecordBytes = 104;
-std::array<std::uint8_t, 8 * kLightRecordBytes> PrepareLightObjects(
-    const gpu::Matrix& inverse_world, bool lighting);
+// record each, in the object space of `inverse_world`. Disabled lights and
+// those past the device's active-light limit are type 0x7FFFFFFF without
+// colour; with lighting off the diffuse colour is white.
+LightRecords PrepareLightObjects(const gpu::Matrix& inverse_world, bool lighting);
 // Direct3D's material record as "Material" takes it (68 bytes).
 std::array<std::uint8_t, 68> MaterialRecordBytes(const gpu::Material& material);
 

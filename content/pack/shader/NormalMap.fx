@@ -16,20 +16,48 @@
 //   7 WaterUnderMap  water: both, by the viewing angle
 // Effect programs replace the fixed stages, so the fog colour, the alpha
 // test and whether lighting is on come as parameters as well; unlit, a
-// subset shows its picture and vertex colours as they are. "LightTypes"
-// holds a bit for each light type the lights have (1 << type: 2 point, 4
-// spot, 8 directional).
-// The switches (the map kind, the lights to visit and their types, lighting,
-// the alpha test, the mirror and the cube map) are variants: the programs
-// are compiled for each set of their values that draws, so that a program
-// holds only its technique's code, visits the lights in a loop unrolled at
-// compile time, and discards no pixel without an alpha test (a CPU renderer
-// would otherwise run every branch for every pixel, and could not test
-// depth before shading).
+// subset shows its picture and vertex colours as they are.
+// A light adds (diffuse x lambert x material diffuse + ambient x material
+// ambient) x attenuation, and, where lambert is above 0 and the material's
+// power is, specular x material specular x (n . half way)^power x
+// attenuation; to the emissive colour plus the ambient light x material
+// ambient. Lambert is n . the way to the light. A directional light's
+// attenuation is 1 and its diffuse weighs theta x lambert + phi in place of
+// lambert; a point's or spot's is 1 / (a0 + a1 d + a2 d^2) at distance d, and
+// a spot's is also 0 past its range, 1 inside its inner cone (rho above
+// cos(theta / 2), rho the cosine between its axis and the way from it), 0
+// outside the outer one (rho at most cos(phi / 2)) and between them
+// ((rho - outer) / (inner - outer))^falloff.
+// The drawing code works out from the records, once per draw, what of that
+// depends on a light alone, and hands the lights over kind by kind: first
+// "DirectionalLights" directional ones, then "PointLights" points, then
+// "SpotLights" spots, a light to a slot of these arrays:
+//   LightPlace    the way to a directional light; a point's or spot's
+//                 position, with a spot's range in w
+//   LightAxis     the reverse of a spot's axis
+//   LightCone     a spot's inner and outer cosines, 1 / their difference (at
+//                 least 1e-6) and its falloff
+//   LightFalloff  a point's or spot's three attenuations
+//   LightDiffuse  diffuse x material diffuse (a directional light's x theta)
+//   LightAmbient  ambient x material ambient (a directional light's plus
+//                 diffuse x phi x material diffuse)
+//   LightShine    specular x material specular
+// and "LitBase", the emissive colour plus the ambient light x material
+// ambient. "Specular" is 1 when the material's power is above 0 and a light
+// has a specular colour.
+// The switches (the map kind, the lights of each kind, specular light,
+// lighting, the alpha test, the mirror and the cube map) are variants: the
+// programs are compiled for each set of their values that draws, so that a
+// program holds only its technique's code, runs each light's code written
+// out for its kind, and discards no pixel without an alpha test (a CPU
+// renderer would otherwise run every branch for every pixel, and could not
+// test depth before shading).
 effect 1
-variant LightTypes = 14
 variant MapKind = 0
-variant LightCount = 8
+variant DirectionalLights = 0
+variant PointLights = 0
+variant SpotLights = 0
+variant Specular = 0
 variant Lighting = 1
 variant AlphaFunc = 8
 variant ReflectEnable = 0
@@ -39,10 +67,16 @@ parameter float4x4 mP
 parameter float4x4 mTex0
 parameter float4x4 mTex1
 parameter float4 vEyePos
-parameter float4 AmbientColor
 parameter float4 LightObj[52]
 parameter float4 Material[5]
-parameter float4 LightSpecular
+parameter float4 LightPlace[8]
+parameter float4 LightAxis[8]
+parameter float4 LightCone[8]
+parameter float4 LightFalloff[8]
+parameter float4 LightDiffuse[8]
+parameter float4 LightAmbient[8]
+parameter float4 LightShine[8]
+parameter float4 LitBase
 parameter float Power = 0
 parameter float4 vFog
 parameter float4 FogColor
@@ -91,10 +125,15 @@ END
 shader field_fs <<END
 #version 330 core
 uniform vec4 vEyePos;
-uniform vec4 AmbientColor;
-uniform vec4 LightObj[52];
 uniform vec4 Material[5];
-uniform vec4 LightSpecular;
+uniform vec4 LightPlace[8];
+uniform vec4 LightAxis[8];
+uniform vec4 LightCone[8];
+uniform vec4 LightFalloff[8];
+uniform vec4 LightDiffuse[8];
+uniform vec4 LightAmbient[8];
+uniform vec4 LightShine[8];
+uniform vec4 LitBase;
 uniform float Power;
 uniform vec4 vFog;
 uniform vec4 FogColor;
@@ -119,59 +158,83 @@ in vec4 v_clip;
 in float v_depth;
 out vec4 colour;
 
-float Word(int k) { return LightObj[k / 4][k % 4]; }
-vec3 Triple(int k) { return vec3(Word(k), Word(k + 1), Word(k + 2)); }
-
-// A spot light's share at a point seen from it along -to_light: all of it
-// inside the inner cone (theta), none outside the outer one (phi) or past
-// its range, between them falling off by the power of its falloff.
-float SpotFactor(int b, vec3 to_light, float distance) {
-    vec3 axis = Triple(b + 16);
-    if (distance > Word(b + 19) || dot(axis, axis) == 0.0) return 0.0;
-    float rho = dot(-to_light, normalize(axis));
-    float inner = cos(Word(b + 24) * 0.5);
-    float outer = cos(Word(b + 25) * 0.5);
-    if (rho > inner) return 1.0;
-    if (rho <= outer) return 0.0;
-    return pow(clamp((rho - outer) / max(inner - outer, 1e-6), 0.0, 1.0), Word(b + 20));
+// Adds light i's share at the surface with normal n: its diffuse colour by
+// lambert and its ambient colour, both by the attenuation, and its
+// specular share where lambert is above 0.
+void Add(int i, vec3 n, vec3 eye, vec3 to_light, float attenuation, inout vec3 lit,
+         inout vec3 specular) {
+    float lambert = max(dot(n, to_light), 0.0);
+    lit += (LightDiffuse[i].rgb * lambert + LightAmbient[i].rgb) * attenuation;
+    if (Specular != 0 && lambert > 0.0) {
+        vec3 h = normalize(to_light + eye);
+        specular += LightShine[i].rgb * pow(max(dot(n, h), 0.0), Power) * attenuation;
+    }
 }
 
-// Diffuse and specular light reaching the surface with normal n.
+void AddDirectional(int i, vec3 n, vec3 eye, inout vec3 lit, inout vec3 specular) {
+    Add(i, n, eye, LightPlace[i].xyz, 1.0, lit, specular);
+}
+
+// The way from the surface to light i, its distance and the attenuation.
+vec3 Toward(int i, out float distance, out float attenuation) {
+    vec3 d = LightPlace[i].xyz - v_position;
+    distance = length(d);
+    vec3 k = LightFalloff[i].xyz;
+    attenuation = 1.0 / max(k.x + k.y * distance + k.z * distance * distance, 1e-6);
+    return d / max(distance, 1e-6);
+}
+
+void AddPoint(int i, vec3 n, vec3 eye, inout vec3 lit, inout vec3 specular) {
+    float distance, attenuation;
+    vec3 to_light = Toward(i, distance, attenuation);
+    Add(i, n, eye, to_light, attenuation, lit, specular);
+}
+
+void AddSpot(int i, vec3 n, vec3 eye, inout vec3 lit, inout vec3 specular) {
+    float distance, attenuation;
+    vec3 to_light = Toward(i, distance, attenuation);
+    vec4 cone = LightCone[i];
+    float rho = dot(to_light, LightAxis[i].xyz);
+    float share = rho > cone.x    ? 1.0
+                  : rho <= cone.y ? 0.0
+                                  : pow(clamp((rho - cone.y) * cone.z, 0.0, 1.0), cone.w);
+    if (distance > LightPlace[i].w) share = 0.0;
+    Add(i, n, eye, to_light, attenuation * share, lit, specular);
+}
+
+// Diffuse and specular light reaching the surface with normal n. Each
+// light's code is written out for its slot: the variants leave out the
+// slots no light takes.
 vec3 Shade(vec3 n, vec3 eye, out vec3 specular) {
     specular = vec3(0.0);
     if (Lighting == 0) return vec3(1.0);
-    vec3 lit = Material[3].rgb + AmbientColor.rgb * Material[1].rgb;
-    // Records from LightCount on are all unlit.
-    for (int i = 0; i < LightCount; ++i) {
-        int b = i * 26;
-        int type = floatBitsToInt(Word(b));
-        vec3 to_light;
-        float attenuation = 1.0;
-        if ((LightTypes & 8) != 0 && type == 3) {
-            to_light = -normalize(Triple(b + 16));
-        } else if ((LightTypes & 6) != 0 && (type == 1 || type == 2)) {
-            vec3 d = Triple(b + 13) - v_position;
-            float distance = length(d);
-            to_light = d / max(distance, 1e-6);
-            attenuation = 1.0 / max(Word(b + 21) + Word(b + 22) * distance +
-                                    Word(b + 23) * distance * distance, 1e-6);
-            if ((LightTypes & 4) != 0 && type == 2)
-                attenuation *= SpotFactor(b, to_light, distance);
-        } else {
-            continue;
-        }
-        float lambert = max(dot(n, to_light), 0.0);
-        // Directional lights shade by theta and add phi (white when unlit).
-        float weight = (LightTypes & 8) != 0 && type == 3 ? Word(b + 24) * lambert + Word(b + 25)
-                                                          : lambert;
-        lit += (Triple(b + 1) * weight * Material[0].rgb + Triple(b + 9) * Material[1].rgb) *
-               attenuation;
-        if (Power > 0.0 && lambert > 0.0) {
-            vec3 h = normalize(to_light + eye);
-            specular += Triple(b + 5) * pow(max(dot(n, h), 0.0), Power) * attenuation;
-        }
-    }
-    specular *= LightSpecular.rgb;
+    vec3 lit = LitBase.rgb;
+    if (DirectionalLights > 0) AddDirectional(0, n, eye, lit, specular);
+    if (DirectionalLights > 1) AddDirectional(1, n, eye, lit, specular);
+    if (DirectionalLights > 2) AddDirectional(2, n, eye, lit, specular);
+    if (DirectionalLights > 3) AddDirectional(3, n, eye, lit, specular);
+    if (DirectionalLights > 4) AddDirectional(4, n, eye, lit, specular);
+    if (DirectionalLights > 5) AddDirectional(5, n, eye, lit, specular);
+    if (DirectionalLights > 6) AddDirectional(6, n, eye, lit, specular);
+    if (DirectionalLights > 7) AddDirectional(7, n, eye, lit, specular);
+    const int points = DirectionalLights;
+    if (PointLights > 0) AddPoint(points, n, eye, lit, specular);
+    if (PointLights > 1) AddPoint(points + 1, n, eye, lit, specular);
+    if (PointLights > 2) AddPoint(points + 2, n, eye, lit, specular);
+    if (PointLights > 3) AddPoint(points + 3, n, eye, lit, specular);
+    if (PointLights > 4) AddPoint(points + 4, n, eye, lit, specular);
+    if (PointLights > 5) AddPoint(points + 5, n, eye, lit, specular);
+    if (PointLights > 6) AddPoint(points + 6, n, eye, lit, specular);
+    if (PointLights > 7) AddPoint(points + 7, n, eye, lit, specular);
+    const int spots = DirectionalLights + PointLights;
+    if (SpotLights > 0) AddSpot(spots, n, eye, lit, specular);
+    if (SpotLights > 1) AddSpot(spots + 1, n, eye, lit, specular);
+    if (SpotLights > 2) AddSpot(spots + 2, n, eye, lit, specular);
+    if (SpotLights > 3) AddSpot(spots + 3, n, eye, lit, specular);
+    if (SpotLights > 4) AddSpot(spots + 4, n, eye, lit, specular);
+    if (SpotLights > 5) AddSpot(spots + 5, n, eye, lit, specular);
+    if (SpotLights > 6) AddSpot(spots + 6, n, eye, lit, specular);
+    if (SpotLights > 7) AddSpot(spots + 7, n, eye, lit, specular);
     return clamp(lit, 0.0, 1.0);
 }
 

@@ -4,6 +4,9 @@
 // "CutOut" is a variant: the drawing code sets it to 0 for a picture without
 // cut-out texels, whose programs then discard nothing, so that a CPU renderer
 // can test depth before shading.
+// A pass's n-th sampler is the n-th texture its program reads: the receiver
+// reads the map first, so that the map keeps sampler 0's states (the
+// nearest texel, held at the edges) whether or not the picture is read.
 effect 1
 variant CutOut = 1
 parameter float4x4 mP
@@ -11,8 +14,8 @@ parameter float4x4 mLVP
 parameter float4x4 mWV
 parameter float4x4 mWVP
 parameter float4x4 mTex0
-parameter texture SceneTex
 parameter texture ShadowTex
+parameter texture SceneTex
 parameter float TexSize = 1024
 parameter float Bias = 0.01
 parameter float LightAmbient = 0.3
@@ -44,12 +47,12 @@ void main() {
 END
 
 pass Receiver
-sampler 0 AddressU Wrap
-sampler 0 AddressV Wrap
-sampler 1 AddressU Clamp
-sampler 1 AddressV Clamp
-sampler 1 MinFilter Point
-sampler 1 MagFilter Point
+sampler 0 AddressU Clamp
+sampler 0 AddressV Clamp
+sampler 0 MinFilter Point
+sampler 0 MagFilter Point
+sampler 1 AddressU Wrap
+sampler 1 AddressV Wrap
 vertex <<END
 #version 330 core
 uniform mat4 mP;
@@ -77,6 +80,10 @@ uniform float LightAmbient;
 in vec4 light_clip;
 in vec2 uv;
 out vec4 colour;
+// 1 where the light reaches `depth` at the map's point `at`, else 0.
+float Reaches(vec2 at, float depth) {
+    return depth <= texture(ShadowTex, at).r ? 1.0 : 0.0;
+}
 void main() {
     if (CutOut != 0 && texture(SceneTex, uv).a < 0.375) discard;
     vec3 p = light_clip.xyz / light_clip.w;
@@ -86,12 +93,14 @@ void main() {
         // Four neighbouring texels soften the shadow's edge. The bias is in
         // twentieths of the light's depth range, so that the environment's
         // small values keep a surface from shadowing itself.
-        float texel = 1.0 / max(TexSize, 1.0);
-        float sum = 0.0;
-        for (int i = 0; i < 4; ++i) {
-            vec2 offset = (vec2(float(i % 2), float(i / 2)) - 0.5) * texel;
-            sum += p.z - Bias * 0.05 <= texture(ShadowTex, st + offset).r ? 1.0 : 0.0;
-        }
+        // Written out rather than looped: a CPU renderer may run a loop as
+        // one, turn by turn, for every pixel.
+        float half_texel = 0.5 / max(TexSize, 1.0);
+        float depth = p.z - Bias * 0.05;
+        float sum = Reaches(st + vec2(-half_texel, -half_texel), depth) +
+                    Reaches(st + vec2(half_texel, -half_texel), depth) +
+                    Reaches(st + vec2(-half_texel, half_texel), depth) +
+                    Reaches(st + vec2(half_texel, half_texel), depth);
         lit = mix(LightAmbient, 1.0, sum * 0.25);
     }
     colour = vec4(lit, lit, lit, 1.0);

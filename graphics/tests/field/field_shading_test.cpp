@@ -8,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_values.h"
@@ -350,6 +352,55 @@ TEST_F(FieldShadingTest, EachSetOfSwitchesDrawsWithItsOwnProgramAndARepeatWithTh
     EXPECT_NE(program_of("@normalmap tilted.png 0", gpu::kCmpLess, "cutout.png"), nullptr);
 }
 
+TEST_F(FieldShadingTest, TheProgramFollowsHowManyLightsOfEachKindNotTheirSlots) {
+    field_render_state().options |= 0x100;
+    PrepareMaterialShading(/*normal_mapping=*/true, /*shadows=*/false);
+    CModel* model = LoadGround("@normalmap tilted.png 0");
+    ASSERT_NE(model, nullptr);
+    SMeshMaterial& r = Container(model)->subset_materials.at(0);
+    gpu::Device* d = d3d_app->device;
+    d->SetRenderState(gpu::kRsLighting, 1);
+    // The program the subset draws with under the lights, by slot.
+    const auto program_under =
+        [&](std::initializer_list<std::pair<std::uint32_t, gpu::Light>> lights) {
+            for (std::uint32_t i = 0; i < 8; ++i) d->LightEnable(i, 0);
+            for (const auto& [slot, light] : lights) {
+                d->SetLight(slot, &light);
+                d->LightEnable(slot, 1);
+            }
+            d->BeginScene();
+            backend_->ClearRecords();
+            r.draw(model, nullptr, Container(model), &r, nullptr);
+            d->EndScene();
+            return backend_->draws().empty() ? nullptr : backend_->draws()[0].state.program.program;
+        };
+    const gpu::Light sun = Directional(0, -1, 0);
+    gpu::Light dim_sun = Directional(1, -1, 0);
+    dim_sun.diffuse = {0.25f, 0.5f, 0, 1};
+    gpu::Light point = Directional(0, 0, 0);
+    point.type = gpu::LightType::kPoint;
+    point.position[1] = 2;
+    point.attenuation0 = 1;
+    gpu::Light moved = point;
+    moved.position[0] = 3;
+    gpu::Light spot = sun;
+    spot.type = gpu::LightType::kSpot;
+    spot.range = 5;
+    spot.phi = 1;
+
+    gpu::NativeProgram* sun_and_point = program_under({{0, sun}, {1, point}});
+    ASSERT_NE(sun_and_point, nullptr);
+    EXPECT_EQ(program_under({{5, point}, {2, sun}}), sun_and_point) << "other slots";
+    EXPECT_EQ(program_under({{0, dim_sun}, {7, moved}}), sun_and_point) << "other colours, places";
+    EXPECT_NE(program_under({{0, sun}, {1, point}, {2, moved}}), sun_and_point) << "a third";
+    EXPECT_NE(program_under({{0, sun}, {1, spot}}), sun_and_point) << "a spot for the point";
+    // Unlit, no light is read: one program whatever the lights.
+    d->SetRenderState(gpu::kRsLighting, 0);
+    gpu::NativeProgram* unlit = program_under({{0, sun}});
+    EXPECT_EQ(program_under({{3, point}, {4, spot}}), unlit);
+    EXPECT_EQ(program_under({}), unlit);
+}
+
 TEST_F(FieldShadingTest, TheMaterialEffectLeavesTheCurrentShadowTechniqueBegun) {
     field_render_state().options |= 0x100;
     PrepareMaterialShading(true, false);
@@ -519,6 +570,54 @@ TEST_F(FieldShadingPixelTest, ASpotLightShinesOnlyWithinItsCone) {
     EXPECT_GT(Red(DrawnUnder(ground, point, 44)), 150) << "a point light reaches there";
     spot.range = 1.5f;
     EXPECT_LT(Red(DrawnUnder(ground, spot)), 8) << "beyond its range";
+}
+
+// A light of each kind in scattered slots, each in a channel of its own,
+// against the lighting rule at the centre of the white ground seen from
+// above, where the normal points straight up.
+TEST_F(FieldShadingPixelTest, EachKindOfLightInAnySlotAddsItsShareByTheRule) {
+    CModel* ground = LoadGround("@blend copy");
+    ASSERT_NE(ground, nullptr);
+    // Red, from 0.6 above the horizon: lambert 0.6, 0.6 x 255 = 153.
+    gpu::Light sun = Directional(0.8f, -0.6f, 0);
+    sun.diffuse = {1, 0, 0, 1};
+    // Green 0.8, two above, fading by the distance squared: 0.8 / 4 x 255 = 51.
+    gpu::Light point;
+    point.type = gpu::LightType::kPoint;
+    point.diffuse = {0, 0.8f, 0, 1};
+    point.position[1] = 2;
+    point.attenuation2 = 1;
+    // Blue 0.8, twenty above, its axis 60 degrees off the vertical, with no
+    // inner cone and an outer one half a turn wide: rho = cos 60 = 0.5 of
+    // the way from the outer cosine (0) to the inner (1), to the power of
+    // its falloff 2: 0.8 x 0.25 x 255 = 51.
+    gpu::Light spot;
+    spot.type = gpu::LightType::kSpot;
+    spot.diffuse = {0, 0, 0.8f, 1};
+    spot.position[1] = 20;
+    spot.direction[0] = std::sqrt(0.75f);
+    spot.direction[1] = -0.5f;
+    spot.range = 30;
+    spot.falloff = 2;
+    spot.theta = 0;
+    spot.phi = 3.14159265f;
+
+    gpu::Device* d = d3d_app->device;
+    d->SetLight(1, &point);
+    d->LightEnable(1, 1);
+    d->SetLight(3, &sun);
+    d->LightEnable(3, 1);
+    d->SetLight(6, &spot);
+    d->LightEnable(6, 1);
+    d->BeginScene();
+    d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    SMeshMaterial& r = Container(ground)->subset_materials.at(0);
+    r.draw(ground, nullptr, Container(ground), &r, nullptr);
+    d->EndScene();
+    const std::uint32_t seen = graphics_testing::BackBufferPixel(32, 32);
+    EXPECT_NEAR(Red(seen), 153, 2) << "directional";
+    EXPECT_NEAR(Green(seen), 51, 2) << "point";
+    EXPECT_NEAR(graphics_testing::Blue(seen), 51, 2) << "spot";
 }
 
 TEST_F(FieldShadingPixelTest, WaterShowsTheMirroredView) {

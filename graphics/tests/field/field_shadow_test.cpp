@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "graphics/field/field_scene.h"
 #include "graphics/tests/field/field_fixture.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/effect.h"
+#include "platform/gpu/resource.h"
+#include "tests/support/build_paths.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -272,6 +277,93 @@ TEST_F(FieldShadowTest, AViewMissingTheBoxOrAlongTheLightStaysFinite) {
     D3D_SetView({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
     EXPECT_FALSE(ComputeShadowLightMatrices(&behind));
     EXPECT_TRUE(finite(behind));
+}
+
+// The shipped receiver program over a 2 x 2 shadow map whose top-left texel
+// holds a caster at depth 0 and the others none (depth 1), drawn over the
+// whole 64 x 64 frame at depth 0.5 with the map's point the frame's: each of
+// the four samples half a texel round a pixel's point that misses the
+// caster lets a quarter of the light from the ambient share 0.2 to 1.
+class ShadowReceiverPixelTest : public graphics_testing::FieldTest {
+protected:
+    void SetUp() override {
+        FieldTest::SetUp();
+        if (HasFatalFailure()) return;
+        reset_d3d_application_for_testing();
+        std::string why;
+        if (!graphics_testing::StartOpenGlDevice(64, 64, &why)) GTEST_SKIP() << why;
+    }
+};
+
+TEST_F(ShadowReceiverPixelTest, FourSamplesRoundEachPointSoftenTheShadowsEdge) {
+    gpu::Device* d = d3d_app->device;
+    std::ifstream in(solvenk::testing::source_path("content/pack/shader/ShadowMap.fx"),
+                     std::ios::binary);
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    gpu::Effect* made = nullptr;
+    std::string errors;
+    ASSERT_EQ(gpu::Effect::Create(d, source.data(), static_cast<std::uint32_t>(source.size()),
+                                  "ShadowMap.fx", 0, &made, &errors),
+              gpu::kOk)
+        << errors;
+    const gpu::Ref<gpu::Effect> effect(made);
+    gpu::Texture* texture = nullptr;
+    ASSERT_EQ(d->CreateTexture(2, 2, 1, 0, gpu::kFmtR32F, gpu::Pool::kManaged, &texture), gpu::kOk);
+    const gpu::Ref<gpu::Texture> map(texture);
+    gpu::LockedRect locked;
+    ASSERT_EQ(map->LockRect(0, &locked, nullptr, 0), gpu::kOk);
+    const float depths[2][2] = {{0, 1}, {1, 1}};
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + row * locked.pitch, depths[row],
+                    sizeof depths[row]);
+    map->UnlockRect(0);
+
+    const gpu::Matrix identity = gpu::MatrixIdentity();
+    for (const char* m : {"mP", "mWV", "mLVP", "mTex0"}) effect->SetMatrix(m, &identity);
+    effect->SetTexture("ShadowTex", map.Get());
+    effect->SetFloat("TexSize", 2);
+    effect->SetFloat("Bias", 0);
+    effect->SetFloat("LightAmbient", 0.2f);
+    // An opaque picture: the program reads no picture, only the map.
+    effect->SetInt("CutOut", 0);
+    ASSERT_EQ(effect->SetTechnique("RenderShadowScene"), gpu::kOk);
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex frame[] = {
+        {-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    // Pictures filter smoothly: the map must not.
+    d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kTexFLinear);
+    d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFLinear);
+    d->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    d->SetFVF(gpu::kFvfXyz | gpu::kFvfTex1);
+    d->BeginScene();
+    d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    effect->Begin(nullptr, 0);
+    effect->BeginPass(1);
+    d->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, frame, sizeof(Vertex));
+    effect->EndPass();
+    effect->End();
+    d->EndScene();
+
+    struct Case {
+        const char* name;
+        int x, y;
+        int grey;
+    };
+    // A pixel's point is a 64th of the map's width from its texel; samples
+    // at 0.25 round it, held at the map's edges.
+    const Case cases[] = {
+        {"every sample on the caster", 6, 6, 51},
+        {"right of the caster: half", 25, 6, 153},
+        {"below it: half", 6, 25, 153},
+        {"on its corner: three quarters", 25, 25, 204},
+        {"clear of it", 58, 40, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(graphics_testing::Red(graphics_testing::BackBufferPixel(c.x, c.y)), c.grey, 1);
+    }
 }
 
 }  // namespace
