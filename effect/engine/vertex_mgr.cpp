@@ -58,6 +58,36 @@ bool SameDraw(const CBillboard* a, const CBillboard* b) {
            a->GetFVF() == b->GetFVF();
 }
 
+// Reorders `order` so that every billboard of a kind (SameDraw) follows
+// the first of that kind, kinds in the order they first appear and each
+// kind's billboards in their own order: a counting sort, linear in the
+// billboards, since a layer may hold thousands of them.
+void GroupByKind(std::vector<CBillboard*>& order) {
+    static std::vector<const CBillboard*> kinds;  // the first billboard of each kind
+    static std::vector<std::uint32_t> kindOf, start;
+    static std::vector<CBillboard*> grouped;
+    kinds.clear();
+    kindOf.clear();
+    std::uint32_t last = 0;
+    for (const CBillboard* billboard : order) {
+        // Billboards of one effect mostly come one after another: the last
+        // kind matched is tried first.
+        if (kinds.empty() || !SameDraw(kinds[last], billboard)) {
+            last = 0;
+            while (last < kinds.size() && !SameDraw(kinds[last], billboard)) ++last;
+            if (last == kinds.size()) kinds.push_back(billboard);
+        }
+        kindOf.push_back(last);
+    }
+    if (kinds.size() == 1) return;
+    start.assign(kinds.size() + 1, 0);
+    for (const std::uint32_t kind : kindOf) ++start[kind + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    grouped.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) grouped[start[kindOf[i]]++] = order[i];
+    order.swap(grouped);
+}
+
 }  // namespace
 
 CVertexMgr::CVertexMgr(std::int32_t layer)
@@ -189,20 +219,7 @@ bool CVertexMgr::Draw() {
         // billboard of a kind joins the run of the first of its kind, so
         // that effects whose billboards interleave still draw a few large
         // batches rather than many small ones.
-        if (g_drawOrder.size() > 1 && BlendOrderFree(device)) {
-            std::vector<CBillboard*> kinds;
-            std::vector<std::pair<std::size_t, CBillboard*>> ranked;
-            ranked.reserve(g_drawOrder.size());
-            for (CBillboard* billboard : g_drawOrder) {
-                std::size_t kind = 0;
-                while (kind < kinds.size() && !SameDraw(kinds[kind], billboard)) ++kind;
-                if (kind == kinds.size()) kinds.push_back(billboard);
-                ranked.emplace_back(kind, billboard);
-            }
-            std::stable_sort(ranked.begin(), ranked.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < ranked.size(); ++i) g_drawOrder[i] = ranked[i].second;
-        }
+        if (g_drawOrder.size() > 1 && BlendOrderFree(device)) GroupByKind(g_drawOrder);
         if (!g_drawOrder.empty()) {
             const CBillboard* lead = g_drawOrder.front();
             batchTexture_ = lead->texture.Get();
