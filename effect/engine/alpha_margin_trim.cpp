@@ -89,7 +89,12 @@ float Lerp(float a, float b, float t) {
 const TextureAlphaBounds* AlphaTrimBounds(const D3DTexture* texture, const ZeroAlphaCull& cull,
                                           std::uint32_t z_enable) {
     if (texture == nullptr || !cull.TransparentTexelsUnseen(z_enable)) return nullptr;
-    return AlphaBoundsOf(*texture, cull.Mipmapped());
+    const TextureAlphaBounds* bounds = AlphaBoundsOf(*texture, cull.Mipmapped());
+    // Bounds over the whole plane on both axes leave every quad as it is.
+    if (bounds != nullptr && bounds->any && std::isinf(bounds->u0) && std::isinf(bounds->u1) &&
+        std::isinf(bounds->v0) && std::isinf(bounds->v1))
+        return nullptr;
+    return bounds;
 }
 
 std::uint32_t TrimQuadToAlphaBounds(std::uint32_t fvf, std::uint8_t* vertices, std::uint32_t count,

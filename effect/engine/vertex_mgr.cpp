@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::uint32_t kQuadCount = CVertexMgr::kBatchVertices / 4;
 constexpr std::int32_t kRegisterByLayer = 5;
+// How many billboards ahead of the one written the draw walk fetches.
+constexpr std::size_t kPrefetchAhead = 4;
 
 // The batch's vertices, at the stride of the batch's format (32 bytes at
 // most).
@@ -45,37 +47,46 @@ gpu::Device* Device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
 }
 
+// A billboard of the draw under way with what decides its batch, read
+// once: the walks below then compare these rather than reach into each
+// billboard (thousands of them, each its own allocation) again.
+struct DrawEntry {
+    CBillboard* billboard;
+    D3DTexture* texture;
+    std::uint32_t fvf;
+    std::uint8_t zEnable;
+
+    // Whether two billboards can share a draw.
+    bool SameDraw(const DrawEntry& other) const {
+        return texture == other.texture && zEnable == other.zEnable && fvf == other.fvf;
+    }
+};
+
 // The billboards of the draw under way, in the order drawn.
-std::vector<CBillboard*> g_drawOrder;
+std::vector<DrawEntry> g_drawOrder;
 
 bool InDrawGroups(const CBillboard* billboard) {
     return (billboard->drawMask & g_drawMask) != 0;
-}
-
-// Whether two billboards can share a draw.
-bool SameDraw(const CBillboard* a, const CBillboard* b) {
-    return a->texture.Get() == b->texture.Get() && a->zEnable == b->zEnable &&
-           a->GetFVF() == b->GetFVF();
 }
 
 // Reorders `order` so that every billboard of a kind (SameDraw) follows
 // the first of that kind, kinds in the order they first appear and each
 // kind's billboards in their own order: a counting sort, linear in the
 // billboards, since a layer may hold thousands of them.
-void GroupByKind(std::vector<CBillboard*>& order) {
-    static std::vector<const CBillboard*> kinds;  // the first billboard of each kind
+void GroupByKind(std::vector<DrawEntry>& order) {
+    static std::vector<std::size_t> kinds;  // index in `order` of each kind's first
     static std::vector<std::uint32_t> kindOf, start;
-    static std::vector<CBillboard*> grouped;
+    static std::vector<DrawEntry> grouped;
     kinds.clear();
     kindOf.clear();
     std::uint32_t last = 0;
-    for (const CBillboard* billboard : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
         // Billboards of one effect mostly come one after another: the last
         // kind matched is tried first.
-        if (kinds.empty() || !SameDraw(kinds[last], billboard)) {
+        if (kinds.empty() || !order[kinds[last]].SameDraw(order[i])) {
             last = 0;
-            while (last < kinds.size() && !SameDraw(kinds[last], billboard)) ++last;
-            if (last == kinds.size()) kinds.push_back(billboard);
+            while (last < kinds.size() && !order[kinds[last]].SameDraw(order[i])) ++last;
+            if (last == kinds.size()) kinds.push_back(i);
         }
         kindOf.push_back(last);
     }
@@ -206,13 +217,17 @@ bool CVertexMgr::Draw() {
         // anew at each step.
         g_drawOrder.clear();
         for (std::size_t i = 0; i < billboards_.size(); ++i) {
+            if (i + kPrefetchAhead < billboards_.size() &&
+                billboards_[i + kPrefetchAhead] != nullptr)
+                __builtin_prefetch(&billboards_[i + kPrefetchAhead]->time);
             CBillboard* billboard = billboards_[i];
             if (billboard == nullptr || billboard->time < 0 || !InDrawGroups(billboard)) continue;
             if ((billboard->flags & CBillboard::kHasRun) == 0 && !billboard->Update(0)) {
                 Remove(billboard);
                 continue;
             }
-            g_drawOrder.push_back(billboard);
+            g_drawOrder.push_back(
+                {billboard, billboard->texture.Get(), billboard->GetFVF(), billboard->zEnable});
         }
         // A draw per run of billboards that share texture, depth test and
         // format, in slot order; where the order cannot show, every
@@ -221,11 +236,11 @@ bool CVertexMgr::Draw() {
         // batches rather than many small ones.
         if (g_drawOrder.size() > 1 && BlendOrderFree(device)) GroupByKind(g_drawOrder);
         if (!g_drawOrder.empty()) {
-            const CBillboard* lead = g_drawOrder.front();
-            batchTexture_ = lead->texture.Get();
-            batchZEnable_ = lead->zEnable;
-            batchFvf_ = lead->GetFVF();
-            batchStride_ = lead->GetStride();
+            const DrawEntry& lead = g_drawOrder.front();
+            batchTexture_ = lead.texture;
+            batchZEnable_ = lead.zEnable;
+            batchFvf_ = lead.fvf;
+            batchStride_ = lead.billboard->GetStride();
         }
         // Billboards wholly outside the scissor area, and wholly transparent
         // ones that the states make unseen, stay out of the batch; the rest
@@ -234,13 +249,22 @@ bool CVertexMgr::Draw() {
         const ScissorReach reach;
         const ZeroAlphaCull transparent(device->state());
         const TextureAlphaBounds* trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);
-        for (CBillboard* billboard : g_drawOrder) {
-            const std::uint32_t fvf = billboard->GetFVF();
-            if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
+        for (std::size_t i = 0; i < g_drawOrder.size(); ++i) {
+            const DrawEntry& entry = g_drawOrder[i];
+            // Grouped billboards lie far apart in memory: the next few are
+            // fetched while this one is written.
+            if (i + kPrefetchAhead < g_drawOrder.size()) {
+                const CBillboard* next = g_drawOrder[i + kPrefetchAhead].billboard;
+                __builtin_prefetch(next);
+                __builtin_prefetch(next->position.data());
+            }
+            CBillboard* billboard = entry.billboard;
+            const std::uint32_t fvf = entry.fvf;
+            if (entry.texture != batchTexture_ || entry.zEnable != batchZEnable_ ||
                 fvf != batchFvf_ || g_batchCount == kBatchVertices) {
                 Flush();
-                batchTexture_ = billboard->texture.Get();
-                batchZEnable_ = billboard->zEnable;
+                batchTexture_ = entry.texture;
+                batchZEnable_ = entry.zEnable;
                 batchFvf_ = fvf;
                 batchStride_ = billboard->GetStride();
                 trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);
