@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::uint32_t kQuadCount = CVertexMgr::kBatchVertices / 4;
 constexpr std::int32_t kRegisterByLayer = 5;
-// How many billboards ahead of the one written the draw walk fetches.
+// How many billboards ahead of the one at hand the walks over a layer fetch:
+// each billboard is an allocation of its own, far from the last.
 constexpr std::size_t kPrefetchAhead = 4;
 
 // The batch's vertices, at the stride of the batch's format (32 bytes at
@@ -64,6 +65,13 @@ struct DrawEntry {
 
 // The billboards of the draw under way, in the order drawn.
 std::vector<DrawEntry> g_drawOrder;
+
+// Starts fetching the billboard kPrefetchAhead slots after `i`, where a walk
+// over the slots first reads it.
+void FetchAhead(const std::vector<CBillboard*>& billboards, std::size_t i) {
+    if (i + kPrefetchAhead < billboards.size() && billboards[i + kPrefetchAhead] != nullptr)
+        __builtin_prefetch(&billboards[i + kPrefetchAhead]->time);
+}
 
 bool InDrawGroups(const CBillboard* billboard) {
     return (billboard->drawMask & g_drawMask) != 0;
@@ -165,6 +173,7 @@ bool CVertexMgr::Update(double dt) {
     // Billboards made by a billboard's tween join the walk: the count is
     // read anew at each step.
     for (std::size_t i = 0; i < billboards_.size(); ++i) {
+        FetchAhead(billboards_, i);
         CBillboard* billboard = billboards_[i];
         if (billboard == nullptr) continue;
         double d = dt * billboard->speed;
@@ -217,9 +226,7 @@ bool CVertexMgr::Draw() {
         // anew at each step.
         g_drawOrder.clear();
         for (std::size_t i = 0; i < billboards_.size(); ++i) {
-            if (i + kPrefetchAhead < billboards_.size() &&
-                billboards_[i + kPrefetchAhead] != nullptr)
-                __builtin_prefetch(&billboards_[i + kPrefetchAhead]->time);
+            FetchAhead(billboards_, i);
             CBillboard* billboard = billboards_[i];
             if (billboard == nullptr || billboard->time < 0 || !InDrawGroups(billboard)) continue;
             if ((billboard->flags & CBillboard::kHasRun) == 0 && !billboard->Update(0)) {
