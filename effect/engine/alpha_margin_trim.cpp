@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "effect/engine/zero_alpha_cull.h"
 #include "graphics/device/d3d_texture.h"
@@ -16,6 +15,29 @@ namespace {
 struct FloatRun {
     std::uint32_t offset = 0, count = 0;
 };
+
+// The float runs of a vertex format: position and blend weights, normal,
+// point size and the texture sets.
+struct FloatRuns {
+    std::array<FloatRun, 11> run{};
+    std::size_t count = 0;
+
+    void Add(std::uint32_t offset, std::uint32_t floats) { run[count++] = {offset, floats}; }
+    const FloatRun* begin() const { return run.data(); }
+    const FloatRun* end() const { return run.data() + count; }
+};
+
+// The layout of `fvf`, decoded once for the quads of a batch, which share
+// their format (the billboard draws are on the main thread only).
+const gpu::FvfLayout& LayoutOf(std::uint32_t fvf) {
+    static std::uint32_t decoded = 0;
+    static gpu::FvfLayout layout;
+    if (fvf != decoded || !layout.valid) {
+        layout = gpu::DecodeFvf(fvf);
+        decoded = fvf;
+    }
+    return layout;
+}
 
 float ReadFloat(const std::uint8_t* vertex, std::uint32_t offset) {
     float value;
@@ -67,14 +89,19 @@ float Lerp(float a, float b, float t) {
 const TextureAlphaBounds* AlphaTrimBounds(const D3DTexture* texture, const ZeroAlphaCull& cull,
                                           std::uint32_t z_enable) {
     if (texture == nullptr || !cull.TransparentTexelsUnseen(z_enable)) return nullptr;
-    return AlphaBoundsOf(*texture, cull.Mipmapped());
+    const TextureAlphaBounds* bounds = AlphaBoundsOf(*texture, cull.Mipmapped());
+    // Bounds over the whole plane on both axes leave every quad as it is.
+    if (bounds != nullptr && bounds->any && std::isinf(bounds->u0) && std::isinf(bounds->u1) &&
+        std::isinf(bounds->v0) && std::isinf(bounds->v1))
+        return nullptr;
+    return bounds;
 }
 
 std::uint32_t TrimQuadToAlphaBounds(std::uint32_t fvf, std::uint8_t* vertices, std::uint32_t count,
                                     std::uint32_t stride, const TextureAlphaBounds& bounds) {
     if (count != 4 || vertices == nullptr) return count;
     if (!bounds.any) return 0;
-    const gpu::FvfLayout layout = gpu::DecodeFvf(fvf);
+    const gpu::FvfLayout& layout = LayoutOf(fvf);
     if (!layout.valid || layout.tex_count == 0 || layout.tex_size[0] != 2 || stride < layout.stride)
         return count;
     const std::array<const std::uint8_t*, 4> corner = {
@@ -82,11 +109,12 @@ std::uint32_t TrimQuadToAlphaBounds(std::uint32_t fvf, std::uint8_t* vertices, s
 
     // Every float the corners carry is carried to the new corners; the
     // colours are not interpolated, so they must agree.
-    std::vector<FloatRun> runs = {{0, layout.position_size + layout.blend_weights}};
-    if (layout.normal >= 0) runs.push_back({std::uint32_t(layout.normal), 3});
-    if (layout.point_size >= 0) runs.push_back({std::uint32_t(layout.point_size), 1});
+    FloatRuns runs;
+    runs.Add(0, layout.position_size + layout.blend_weights);
+    if (layout.normal >= 0) runs.Add(std::uint32_t(layout.normal), 3);
+    if (layout.point_size >= 0) runs.Add(std::uint32_t(layout.point_size), 1);
     for (std::uint32_t set = 0; set < layout.tex_count; ++set)
-        runs.push_back({std::uint32_t(layout.tex_offset[set]), layout.tex_size[set]});
+        runs.Add(std::uint32_t(layout.tex_offset[set]), layout.tex_size[set]);
     for (const std::int32_t colour : {layout.diffuse, layout.specular}) {
         if (colour < 0) continue;
         for (int i = 1; i < 4; ++i)

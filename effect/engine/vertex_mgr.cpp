@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::uint32_t kQuadCount = CVertexMgr::kBatchVertices / 4;
 constexpr std::int32_t kRegisterByLayer = 5;
+// How many billboards ahead of the one at hand the walks over a layer fetch:
+// each billboard is an allocation of its own, far from the last.
+constexpr std::size_t kPrefetchAhead = 4;
 
 // The batch's vertices, at the stride of the batch's format (32 bytes at
 // most).
@@ -45,17 +48,63 @@ gpu::Device* Device() {
     return d3d_app != nullptr ? d3d_app->device : nullptr;
 }
 
+// A billboard of the draw under way with what decides its batch, read
+// once: the walks below then compare these rather than reach into each
+// billboard (thousands of them, each its own allocation) again.
+struct DrawEntry {
+    CBillboard* billboard;
+    D3DTexture* texture;
+    std::uint32_t fvf;
+    std::uint8_t zEnable;
+
+    // Whether two billboards can share a draw.
+    bool SameDraw(const DrawEntry& other) const {
+        return texture == other.texture && zEnable == other.zEnable && fvf == other.fvf;
+    }
+};
+
 // The billboards of the draw under way, in the order drawn.
-std::vector<CBillboard*> g_drawOrder;
+std::vector<DrawEntry> g_drawOrder;
+
+// Starts fetching the billboard kPrefetchAhead slots after `i`, where a walk
+// over the slots first reads it.
+void FetchAhead(const std::vector<CBillboard*>& billboards, std::size_t i) {
+    if (i + kPrefetchAhead < billboards.size() && billboards[i + kPrefetchAhead] != nullptr)
+        __builtin_prefetch(&billboards[i + kPrefetchAhead]->time);
+}
 
 bool InDrawGroups(const CBillboard* billboard) {
     return (billboard->drawMask & g_drawMask) != 0;
 }
 
-// Whether two billboards can share a draw.
-bool SameDraw(const CBillboard* a, const CBillboard* b) {
-    return a->texture.Get() == b->texture.Get() && a->zEnable == b->zEnable &&
-           a->GetFVF() == b->GetFVF();
+// Reorders `order` so that every billboard of a kind (SameDraw) follows
+// the first of that kind, kinds in the order they first appear and each
+// kind's billboards in their own order: a counting sort, linear in the
+// billboards, since a layer may hold thousands of them.
+void GroupByKind(std::vector<DrawEntry>& order) {
+    static std::vector<std::size_t> kinds;  // index in `order` of each kind's first
+    static std::vector<std::uint32_t> kindOf, start;
+    static std::vector<DrawEntry> grouped;
+    kinds.clear();
+    kindOf.clear();
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Billboards of one effect mostly come one after another: the last
+        // kind matched is tried first.
+        if (kinds.empty() || !order[kinds[last]].SameDraw(order[i])) {
+            last = 0;
+            while (last < kinds.size() && !order[kinds[last]].SameDraw(order[i])) ++last;
+            if (last == kinds.size()) kinds.push_back(i);
+        }
+        kindOf.push_back(last);
+    }
+    if (kinds.size() == 1) return;
+    start.assign(kinds.size() + 1, 0);
+    for (const std::uint32_t kind : kindOf) ++start[kind + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    grouped.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) grouped[start[kindOf[i]]++] = order[i];
+    order.swap(grouped);
 }
 
 }  // namespace
@@ -124,6 +173,7 @@ bool CVertexMgr::Update(double dt) {
     // Billboards made by a billboard's tween join the walk: the count is
     // read anew at each step.
     for (std::size_t i = 0; i < billboards_.size(); ++i) {
+        FetchAhead(billboards_, i);
         CBillboard* billboard = billboards_[i];
         if (billboard == nullptr) continue;
         double d = dt * billboard->speed;
@@ -176,39 +226,28 @@ bool CVertexMgr::Draw() {
         // anew at each step.
         g_drawOrder.clear();
         for (std::size_t i = 0; i < billboards_.size(); ++i) {
+            FetchAhead(billboards_, i);
             CBillboard* billboard = billboards_[i];
             if (billboard == nullptr || billboard->time < 0 || !InDrawGroups(billboard)) continue;
             if ((billboard->flags & CBillboard::kHasRun) == 0 && !billboard->Update(0)) {
                 Remove(billboard);
                 continue;
             }
-            g_drawOrder.push_back(billboard);
+            g_drawOrder.push_back(
+                {billboard, billboard->texture.Get(), billboard->GetFVF(), billboard->zEnable});
         }
         // A draw per run of billboards that share texture, depth test and
         // format, in slot order; where the order cannot show, every
         // billboard of a kind joins the run of the first of its kind, so
         // that effects whose billboards interleave still draw a few large
         // batches rather than many small ones.
-        if (g_drawOrder.size() > 1 && BlendOrderFree(device)) {
-            std::vector<CBillboard*> kinds;
-            std::vector<std::pair<std::size_t, CBillboard*>> ranked;
-            ranked.reserve(g_drawOrder.size());
-            for (CBillboard* billboard : g_drawOrder) {
-                std::size_t kind = 0;
-                while (kind < kinds.size() && !SameDraw(kinds[kind], billboard)) ++kind;
-                if (kind == kinds.size()) kinds.push_back(billboard);
-                ranked.emplace_back(kind, billboard);
-            }
-            std::stable_sort(ranked.begin(), ranked.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < ranked.size(); ++i) g_drawOrder[i] = ranked[i].second;
-        }
+        if (g_drawOrder.size() > 1 && BlendOrderFree(device)) GroupByKind(g_drawOrder);
         if (!g_drawOrder.empty()) {
-            const CBillboard* lead = g_drawOrder.front();
-            batchTexture_ = lead->texture.Get();
-            batchZEnable_ = lead->zEnable;
-            batchFvf_ = lead->GetFVF();
-            batchStride_ = lead->GetStride();
+            const DrawEntry& lead = g_drawOrder.front();
+            batchTexture_ = lead.texture;
+            batchZEnable_ = lead.zEnable;
+            batchFvf_ = lead.fvf;
+            batchStride_ = lead.billboard->GetStride();
         }
         // Billboards wholly outside the scissor area, and wholly transparent
         // ones that the states make unseen, stay out of the batch; the rest
@@ -217,13 +256,22 @@ bool CVertexMgr::Draw() {
         const ScissorReach reach;
         const ZeroAlphaCull transparent(device->state());
         const TextureAlphaBounds* trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);
-        for (CBillboard* billboard : g_drawOrder) {
-            const std::uint32_t fvf = billboard->GetFVF();
-            if (billboard->texture.Get() != batchTexture_ || billboard->zEnable != batchZEnable_ ||
+        for (std::size_t i = 0; i < g_drawOrder.size(); ++i) {
+            const DrawEntry& entry = g_drawOrder[i];
+            // Grouped billboards lie far apart in memory: the next few are
+            // fetched while this one is written.
+            if (i + kPrefetchAhead < g_drawOrder.size()) {
+                const CBillboard* next = g_drawOrder[i + kPrefetchAhead].billboard;
+                __builtin_prefetch(next);
+                __builtin_prefetch(next->position.data());
+            }
+            CBillboard* billboard = entry.billboard;
+            const std::uint32_t fvf = entry.fvf;
+            if (entry.texture != batchTexture_ || entry.zEnable != batchZEnable_ ||
                 fvf != batchFvf_ || g_batchCount == kBatchVertices) {
                 Flush();
-                batchTexture_ = billboard->texture.Get();
-                batchZEnable_ = billboard->zEnable;
+                batchTexture_ = entry.texture;
+                batchZEnable_ = entry.zEnable;
                 batchFvf_ = fvf;
                 batchStride_ = billboard->GetStride();
                 trim = AlphaTrimBounds(batchTexture_, transparent, batchZEnable_);

@@ -76,6 +76,8 @@ void BuildRibbon(const std::vector<ScreenPoint>& path, std::int32_t first, std::
                  Make make, Emit emit) {
     const std::int32_t count = static_cast<std::int32_t>(path.size());
     std::vector<SBatchVertex> strip;
+    // Two vertices a point: one allocation for the whole ribbon.
+    if (last >= first) strip.reserve(2 * static_cast<std::size_t>(last - first + 1));
     const ScissorReach reach;
     const auto flush = [&] {
         if (strip.size() >= 4 &&

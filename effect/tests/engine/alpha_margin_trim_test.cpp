@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "effect/engine/billboard.h"
+#include "effect/engine/mesh_gathering.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/tests/effect_fixture.h"
 #include "effect/tests/engine/billboard_state_lists.h"
@@ -68,6 +69,37 @@ TEST(AlphaMarginTrimTest, AQuadShrinksToTheBoundsCornersAndCoordinatesTogether) 
     ASSERT_EQ(Trim(mirrored, Bounds(0.0f, -INFINITY, 0.5f, INFINITY)), 4u);
     ExpectCorner(mirrored[0], 60, 20, 0.5f, 0);
     ExpectCorner(mirrored[3], 110, 60, 0, 1);
+}
+
+TEST(AlphaMarginTrimTest, QuadsOfTwoFormatsInTurnEachTrimByTheirOwnLayout) {
+    // A mesh-layout quad (x, y, z, diffuse, u, v: 24 bytes) between two
+    // pre-transformed ones: each is read at its own offsets.
+    const auto meshQuad = [] {
+        const auto corner = [](float dx, float dy) {
+            return SModelVertex{dx * 8, dy * 4, 1, 0xFFFFFFFFu, dx, dy};
+        };
+        return std::array<SModelVertex, 4>{corner(0, 0), corner(1, 0), corner(0, 1), corner(1, 1)};
+    };
+    const TextureAlphaBounds half = Bounds(0.5f, 0, 1, 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Quad batch = Rectangle(0, 0, 100, 40);
+        ASSERT_EQ(Trim(batch, half), 4u);
+        ExpectCorner(batch[0], 50, 0, 0.5f, 0);
+        ExpectCorner(batch[3], 100, 40, 1, 1);
+
+        std::array<SModelVertex, 4> mesh = meshQuad();
+        ASSERT_EQ(
+            TrimQuadToAlphaBounds(kEffectMeshFvf, reinterpret_cast<std::uint8_t*>(mesh.data()), 4,
+                                  kEffectMeshStride, half),
+            4u);
+        EXPECT_FLOAT_EQ(mesh[0].x, 4);
+        EXPECT_FLOAT_EQ(mesh[0].z, 1);
+        EXPECT_FLOAT_EQ(mesh[0].u, 0.5f);
+        EXPECT_FLOAT_EQ(mesh[3].x, 8);
+        EXPECT_FLOAT_EQ(mesh[3].y, 4);
+        EXPECT_EQ(mesh[3].diffuse, 0xFFFFFFFFu);
+    }
 }
 
 TEST(AlphaMarginTrimTest, AQuadTheTrimCannotKeepTrueIsLeftWhole) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -17,12 +18,13 @@ constexpr std::int32_t kLayer = 5;
 
 class VertexMgrTest : public effect_testing::EffectDeviceTest {
 protected:
-    CBillboard* Add(float z, D3DTexture* texture = nullptr, std::uint8_t zEnable = 1) {
+    CBillboard* Add(float z, D3DTexture* texture = nullptr, std::uint8_t zEnable = 1,
+                    std::uint32_t colour = 0xFFFFFFFF) {
         SBillboardParam param;
         const float position[3] = {0, 0, z};
         const float size[2] = {1, 1};
         const float rect[4] = {0, 0, 1, 1};
-        SBillboardParam::Set(param, 0, position, size, 0xFFFFFFFF, rect);
+        SBillboardParam::Set(param, 0, position, size, colour, rect);
         auto* billboard = new CBillboard(10, param, kLayer);
         billboard->texture = gpu::Ref<D3DTexture>::Share(texture);
         billboard->zEnable = zEnable;
@@ -193,6 +195,35 @@ TEST_F(VertexMgrTest, ClearingTheListDeletesBillboardsButNotKeptOnes) {
     ClearAllEffects();
     EXPECT_EQ(g_vertexMgrs[kLayer], nullptr);
     EXPECT_EQ(kept.flags & CBillboard::kRegistered, 0u) << "free to join a new manager";
+}
+
+TEST_F(VertexMgrTest, GatheredKindsKeepTheOrderOfTheirFirstBillboardAndTheirOwnOrder) {
+    gpu::Device* device = d3d_app->device;
+    device->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
+    device->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+    device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendOne);
+    device->SetRenderState(gpu::kRsZWriteEnable, 0);
+    const gpu::Ref<D3DTexture> a(new D3DTexture), b(new D3DTexture), c(new D3DTexture);
+    // Slot order a1 b1 c1 b2 a2 c2 a3, each billboard told by its colour.
+    const std::pair<D3DTexture*, std::uint32_t> slots[] = {
+        {a.Get(), 0xFF0000A1}, {b.Get(), 0xFF0000B1}, {c.Get(), 0xFF0000C1}, {b.Get(), 0xFF0000B2},
+        {a.Get(), 0xFF0000A2}, {c.Get(), 0xFF0000C2}, {a.Get(), 0xFF0000A3}};
+    for (const auto& [texture, colour] : slots) Add(1, texture, /*zEnable=*/1, colour);
+    RunAndDraw();
+
+    std::vector<std::vector<std::uint32_t>> drawn;
+    for (const gpu::RecordedDraw& draw : backend_->draws()) {
+        std::vector<std::uint32_t>& colours = drawn.emplace_back();
+        for (std::size_t at = 0; at + sizeof(SBatchVertex) <= draw.vertices.size();
+             at += 4 * sizeof(SBatchVertex)) {
+            SBatchVertex corner;
+            std::memcpy(&corner, draw.vertices.data() + at, sizeof corner);
+            colours.push_back(corner.diffuse);
+        }
+    }
+    EXPECT_EQ(drawn, (std::vector<std::vector<std::uint32_t>>{{0xFF0000A1, 0xFF0000A2, 0xFF0000A3},
+                                                              {0xFF0000B1, 0xFF0000B2},
+                                                              {0xFF0000C1, 0xFF0000C2}}));
 }
 
 }  // namespace
