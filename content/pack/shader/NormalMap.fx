@@ -396,6 +396,9 @@ sampler 4 AddressV Clamp
 vertex use field_vs
 fragment use field_fs
 
+// A pass's n-th sampler is the n-th texture its program reads: here the
+// view below comes fourth, after the mirror or the cube map, so sampler 3
+// holds it at the screen's edges as well.
 technique WaterUnderMap
 pass P0
 sampler 0 AddressU Wrap
@@ -404,6 +407,8 @@ sampler 1 AddressU Wrap
 sampler 1 AddressV Wrap
 sampler 2 AddressU Clamp
 sampler 2 AddressV Clamp
+sampler 3 AddressU Clamp
+sampler 3 AddressV Clamp
 sampler 4 AddressU Clamp
 sampler 4 AddressV Clamp
 vertex use field_vs

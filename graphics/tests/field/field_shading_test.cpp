@@ -505,6 +505,7 @@ protected:
     }
     void TearDown() override {
         field_render_state().reflect.Reset();
+        field_render_state().under.Reset();
         FieldShadingTest::TearDown();
     }
 
@@ -642,6 +643,36 @@ TEST_F(FieldShadingPixelTest, WaterShowsTheMirroredView) {
             EXPECT_NEAR(Red(seen), 128, 16);
         }
     }
+}
+
+// Water that shows both the mirror and the view below reads the view below
+// fourth; rippled past the screen's right edge it keeps that edge's colour
+// rather than wrapping round to the left one.
+TEST_F(FieldShadingPixelTest, WaterRippledPastTheEdgeHoldsTheViewBelowAtThatEdge) {
+    const auto target = [](int edge) {
+        D3DTexture* t = nullptr;
+        EXPECT_EQ(CreateEmptyTexture(&t, edge, edge, gpu::kUsageRenderTarget, gpu::kFmtA8R8G8B8,
+                                     gpu::Pool::kDefault),
+                  gpu::kOk);
+        return gpu::Ref<D3DTexture>(t);
+    };
+    field_render_state().reflect = target(64);
+    field_render_state().under = target(64);
+    ASSERT_EQ(field_render_state().reflect->ColorFill(nullptr, 0xFF000000u), gpu::kOk);
+    // The view below: red on its left half, blue on its right.
+    const gpu::Rect left{0, 0, 32, 64}, right{32, 0, 64, 64};
+    ASSERT_EQ(field_render_state().under->ColorFill(&left, 0xFFFF0000u), gpu::kOk);
+    ASSERT_EQ(field_render_state().under->ColorFill(&right, 0xFF0000FFu), gpu::kOk);
+    // The tilted map's bump (0.7 along x) under a wave of 0.2 moves the view
+    // below to the right, past the screen's edge for its last columns; the
+    // pond is wider than the view.
+    const std::string pond = QuadsX(
+        {{"plate", {{-3, 0, 3}, {3, 0, 3}, {-3, 0, -3}, {3, 0, -3}}, {0, 1, 0}, "plate.png", ""}});
+    CModel* water = LoadWithEntry(pond, "plate",
+                                  "@blend copy @water 0.06 0.2 @reflect @normalmap tilted.png 0");
+    ASSERT_NE(water, nullptr);
+    const std::uint32_t seen = DrawnUnder(water, Directional(0, -1, 0), 63);
+    EXPECT_GT(graphics_testing::Blue(seen), Red(seen) + 60) << std::hex << seen;
 }
 
 }  // namespace
