@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -110,6 +111,10 @@ HeldLayout HeldLayoutOf(Format format) {
     return {};
 }
 
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
 // Whether two sets of effect parameters send the same uniforms; values are
 // compared bit for bit.
 bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<ShaderConstant>& b) {
@@ -117,9 +122,8 @@ bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<Shade
                       [](const ShaderConstant& x, const ShaderConstant& y) {
                           return x.kind == y.kind && x.rows == y.rows && x.columns == y.columns &&
                                  x.count == y.count && x.texture == y.texture &&
-                                 x.values.size() == y.values.size() &&
-                                 std::memcmp(x.values.data(), y.values.data(),
-                                             x.values.size() * sizeof(float)) == 0 &&
+                                 std::equal(x.values.begin(), x.values.end(), y.values.begin(),
+                                            y.values.end(), SameBits) &&
                                  x.name == y.name;
                       });
 }

@@ -512,9 +512,13 @@ protected:
     // The pixel at (x, 32), by default the centre, of the model drawn under
     // one light.
     std::uint32_t DrawnUnder(CModel* model, const gpu::Light& light, int x = 32) {
+        d3d_app->device->SetLight(0, &light);
+        d3d_app->device->LightEnable(0, 1);
+        return Drawn(model, x);
+    }
+    // The same under the lights the device has.
+    std::uint32_t Drawn(CModel* model, int x = 32) {
         gpu::Device* d = d3d_app->device;
-        d->SetLight(0, &light);
-        d->LightEnable(0, 1);
         d->BeginScene();
         d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
         SMeshMaterial& r = Container(model)->subset_materials.at(0);
@@ -610,12 +614,7 @@ TEST_F(FieldShadingPixelTest, EachKindOfLightInAnySlotAddsItsShareByTheRule) {
     d->LightEnable(3, 1);
     d->SetLight(6, &spot);
     d->LightEnable(6, 1);
-    d->BeginScene();
-    d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF000000u, 1.0f, 0);
-    SMeshMaterial& r = Container(ground)->subset_materials.at(0);
-    r.draw(ground, nullptr, Container(ground), &r, nullptr);
-    d->EndScene();
-    const std::uint32_t seen = graphics_testing::BackBufferPixel(32, 32);
+    const std::uint32_t seen = Drawn(ground);
     EXPECT_NEAR(Red(seen), 153, 2) << "directional";
     EXPECT_NEAR(Green(seen), 51, 2) << "point";
     EXPECT_NEAR(graphics_testing::Blue(seen), 51, 2) << "spot";
