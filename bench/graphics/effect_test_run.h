@@ -8,6 +8,8 @@
 
 #include <lua.hpp>
 
+#include "bench/graphics/frame_stretches_gl.h"
+#include "bench/support/program_run.h"
 #include "core/process.h"
 #include "effect/engine/effect_list.h"
 #include "effect/engine/vertex_mgr.h"
@@ -69,4 +71,20 @@ std::string OpenEffectTest(Frame&& frame) {
     DeleteStartedEffects();
     for (int i = 0; i < 90; ++i) frame();
     return {};
+}
+
+// Runs the program in-process, brings the effect test up with finished
+// frames on the program's clock `now`, and then runs `body`, which returns
+// what went wrong; the first thing that went wrong, empty when nothing.
+template <typename Body>
+std::string RunInEffectTest(double& now, Body&& body) {
+    std::string error;
+    TimedProgramSteps::Times startup;
+    const bool started = RunProgramInProcess(
+        [&] {
+            error = OpenEffectTest([&] { RunFinishedFrame(now); });
+            if (error.empty()) error = body();
+        },
+        startup, now);
+    return started ? error : "the program did not start";
 }

@@ -40,38 +40,27 @@ void BM_EffectTestScene_OpenGl(benchmark::State& state) {
         return;
     }
     const float quad_size = std::sqrt(float(kWidth * kHeight) / float(kBareQuads));
-    std::string error;
     std::vector<double> frames, bare_frames;
     double live = 0;
     double now = 20.0;
-    const auto frame = [&] { RunFinishedFrame(now); };
-    TimedProgramSteps::Times startup;
-    const bool started = RunProgramInProcess(
-        [&] {
-            error = OpenEffectTest(frame);
-            if (!error.empty()) return;
-            bare->DrawFrame(kBareQuads, quad_size);
-            int since_start = kRestartFrames;
-            for (auto _ : state) {
-                if (with_effects && since_start == kRestartFrames) {
-                    DeleteStartedEffects();
-                    if (StartTwoHundred() == 0) {
-                        error = "no effect started";
-                        return;
-                    }
-                    since_start = 0;
-                }
-                ++since_start;
-                live += double(StartedEffects().size());
-                const double ms = Milliseconds(frame);
-                bare_frames.push_back(
-                    Milliseconds([&] { bare->DrawFrame(kBareQuads, quad_size); }));
-                frames.push_back(ms);
-                state.SetIterationTime(ms / 1e3);
+    const std::string error = RunInEffectTest(now, [&]() -> std::string {
+        bare->DrawFrame(kBareQuads, quad_size);
+        int since_start = kRestartFrames;
+        for (auto _ : state) {
+            if (with_effects && since_start == kRestartFrames) {
+                DeleteStartedEffects();
+                if (StartTwoHundred() == 0) return "no effect started";
+                since_start = 0;
             }
-        },
-        startup, now);
-    if (!started) error = "the program did not start";
+            ++since_start;
+            live += double(StartedEffects().size());
+            const double ms = Milliseconds([&] { RunFinishedFrame(now); });
+            bare_frames.push_back(Milliseconds([&] { bare->DrawFrame(kBareQuads, quad_size); }));
+            frames.push_back(ms);
+            state.SetIterationTime(ms / 1e3);
+        }
+        return {};
+    });
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;

@@ -261,25 +261,18 @@ void BM_EffectTestWaste_OpenGl(benchmark::State& state) {
             std::make_shared<CountingBackend>(std::move(gl)), table);
     });
     FrameStretches stretches;
-    std::string error;
     double now = 20.0;
-    const auto frame = [&] { RunFinishedFrame(now); };
-    TimedProgramSteps::Times startup;
-    const bool started = RunProgramInProcess(
-        [&] {
-            error = OpenEffectTest(frame);
-            if (!error.empty()) return;
-            if (StartTwoHundred() == 0) error = "no effect started";
-            for (auto _ : state) {
-                for (int i = 0; i < kCountedFrames && error.empty(); ++i) {
-                    RunStretchedFrame(stretches, now);
-                }
+    const std::string error = RunInEffectTest(now, [&] {
+        std::string failed = StartTwoHundred() == 0 ? "no effect started" : "";
+        for (auto _ : state) {
+            for (int i = 0; i < kCountedFrames && failed.empty(); ++i) {
+                RunStretchedFrame(stretches, now);
             }
-            UnwrapFieldPhaseCallback();
-        },
-        startup, now);
+        }
+        UnwrapFieldPhaseCallback();
+        return failed;
+    });
     gpu::SetBackendFactory({});
-    if (!started) error = "the program did not start";
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
