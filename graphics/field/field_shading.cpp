@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kLightNone = 0x7FFFFFFF;
-constexpr std::uint32_t kMaxLights = 8;
 
 gpu::Effect* EffectOf(const FieldShadingRecord* r) {
     return r != nullptr && r->effect ? r->effect->effect.Get() : nullptr;
@@ -160,7 +159,7 @@ LightRecords PrepareLightObjects(const gpu::Matrix& inverse_world, bool lighting
     gpu::Caps caps;
     const std::uint32_t active =
         d != nullptr && gpu::Succeeded(d->GetDeviceCaps(&caps)) ? caps.max_active_lights : 0;
-    for (std::uint32_t i = 0; i < kMaxLights; ++i) {
+    for (std::uint32_t i = 0; i < kShadedLights; ++i) {
         std::uint8_t* at = out.data() + i * kLightRecordBytes;
         std::int32_t on = 0;
         gpu::Light l;
