@@ -16,6 +16,7 @@
 #include "graphics/field/field_scene.h"
 #include "graphics/field/field_shading.h"
 #include "graphics/field/field_shadow.h"
+#include "graphics/field/field_view_reads.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/vertex_declaration.h"
@@ -555,6 +556,19 @@ int DrawFieldSubset(CModel* model, ObjectFrame*, D3DMesh* c, SMeshMaterial* r, v
         d->GetTransform(gpu::kTsWorld, &kept_world);
         const gpu::Matrix world = gpu::MatrixMultiply(BillboardTurn(r->flags), kept_world);
         D3D_SetTransform(gpu::kTsWorld, &world);
+    }
+
+    // The views below the main one are drawn above the water and only where
+    // the main pass reads them: a subset wholly outside draws nothing there.
+    if ((pass & (kFieldPassMirrored | kFieldPassUnder)) != 0 && x != nullptr && x->box_known &&
+        !c->skin_info && (r->flags & kExtendMovingWater) == 0) {
+        gpu::Matrix world = gpu::MatrixIdentity();
+        d->GetTransform(gpu::kTsWorld, &world);
+        if (BoxDrawsNothing(x->box_minimum, x->box_maximum, world, *d)) {
+            if (billboard) D3D_SetTransform(gpu::kTsWorld, &kept_world);
+            UndoSubsetStates(d, layers, bias, fog_off, fog, light_off, lighting);
+            return 1;
+        }
     }
 
     // The shadow passes draw casters into the map and receivers over the

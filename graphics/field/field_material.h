@@ -21,8 +21,8 @@ class SFieldMaterialExtend : public SubsetMaterialExtension {
 public:
     SCommonMaterialExtend common;
     std::int32_t home_group = 1;  // the render group while fully opaque
-    // The box of the subset's vertices, known for fading subsets and for
-    // those that may sample the field's mirrored or under-water view.
+    // The box of the subset's vertices in its mesh's space, known when they
+    // could be read.
     gpu::Vector3 box_minimum, box_maximum;
     bool box_known = false;
     // Fading: the material's diffuse alpha and the current fade (1 opaque).

@@ -14,7 +14,6 @@
 #include "graphics/device/x_file_extend.h"
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
-#include "graphics/field/field_view_reads.h"
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/d3dx_tangent.h"
 #include "platform/gpu/device.h"
@@ -345,9 +344,7 @@ gpu::Hresult PrepareFieldSubset(CModel*, ObjectFrame*, D3DMesh* c, SMeshMaterial
     if ((r->flags & kExtendMulti) != 0)
         ScaleSecondSet(c, r, x.common.second_u_scale, x.common.second_v_scale);
     if ((r->flags & (kExtendMovingWater | kExtendReflect)) != 0) GatherWater(c, r, load);
-    if ((r->flags & kExtendTrans) != 0 || SubsetMayReadReflection(*r) || SubsetMayReadUnderView(*r))
-        x.box_known =
-            gpu::Succeeded(VertexListBounds(c, r->vertices, &x.box_minimum, &x.box_maximum));
+    x.box_known = gpu::Succeeded(VertexListBounds(c, r->vertices, &x.box_minimum, &x.box_maximum));
     if ((r->flags & kExtendTrans) != 0 && !x.box_known) {
         r->flags &= ~kExtendTrans;
         r->update = nullptr;

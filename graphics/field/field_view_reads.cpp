@@ -8,6 +8,7 @@
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/field_shading.h"
+#include "platform/gpu/device.h"
 
 namespace {
 
@@ -92,6 +93,55 @@ gpu::Rect FieldViewArea::PixelsOf(std::uint32_t width, std::uint32_t height) con
     };
     return {edge(left, width, -1), edge(top, height, -1), edge(right, width, 1),
             edge(bottom, height, 1)};
+}
+
+bool BoxDrawsNothing(const gpu::Vector3& lo, const gpu::Vector3& hi, const gpu::Matrix& world,
+                     const gpu::Device& device) {
+    if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return false;
+    gpu::Vector3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = gpu::Vec3TransformCoord(
+            {(i & 1) != 0 ? hi.x : lo.x, (i & 2) != 0 ? hi.y : lo.y, (i & 4) != 0 ? hi.z : lo.z},
+            world);
+    std::uint32_t enabled = 0;
+    float plane[4] = {};
+    if (gpu::Succeeded(device.GetRenderState(gpu::kRsClipPlaneEnable, &enabled)) &&
+        (enabled & 1) != 0 && gpu::Succeeded(device.GetClipPlane(0, plane))) {
+        // Behind by more than a thousandth of the terms' size, which the
+        // renderer's rounding in its own space never closes.
+        const bool behind = std::all_of(std::begin(corners), std::end(corners), [&](const auto& p) {
+            const float terms[4] = {plane[0] * p.x, plane[1] * p.y, plane[2] * p.z, plane[3]};
+            float sum = 0, size = 1;
+            for (const float t : terms) sum += t, size += std::fabs(t);
+            return sum < -1e-3f * size;
+        });
+        if (behind) return true;
+    }
+    gpu::Rect scissor;
+    gpu::Viewport viewport;
+    gpu::Matrix view, projection;
+    if (gpu::Failed(device.GetRenderState(gpu::kRsScissorTestEnable, &enabled)) || enabled == 0 ||
+        gpu::Failed(device.GetScissorRect(&scissor)) ||
+        gpu::Failed(device.GetViewport(&viewport)) ||
+        gpu::Failed(device.GetTransform(gpu::kTsView, &view)) ||
+        gpu::Failed(device.GetTransform(gpu::kTsProjection, &projection)))
+        return false;
+    FieldViewArea area;
+    const gpu::Matrix view_projection = gpu::MatrixMultiply(view, projection);
+    for (const gpu::Vector3& p : corners)
+        if (!AddProjectedPoint(p, view_projection, &area)) return false;
+    // In pixels, a pixel wider each way than the corners reach: a pixel is
+    // drawn where a triangle covers its centre.
+    const auto x = [&](float share) {
+        return static_cast<float>(viewport.x) + share * static_cast<float>(viewport.width);
+    };
+    const auto y = [&](float share) {
+        return static_cast<float>(viewport.y) + share * static_cast<float>(viewport.height);
+    };
+    return x(area.right) + 1 < static_cast<float>(scissor.left) ||
+           x(area.left) - 1 > static_cast<float>(scissor.right) ||
+           y(area.bottom) + 1 < static_cast<float>(scissor.top) ||
+           y(area.top) - 1 > static_cast<float>(scissor.bottom);
 }
 
 float ShadingAspect(const FieldShadingRecord* record) {

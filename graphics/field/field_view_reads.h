@@ -14,6 +14,10 @@
 struct FieldShadingRecord;
 struct SMeshMaterial;
 
+namespace gpu {
+class Device;
+}
+
 // A part of the screen in shares of its width and height (0 to 1, y down).
 struct FieldViewArea {
     float left = FLT_MAX, top = FLT_MAX, right = -FLT_MAX, bottom = -FLT_MAX;
@@ -49,6 +53,14 @@ bool SubsetMayReadUnderView(const SMeshMaterial& record);
 // The material shading's "Aspect": value 2 / value 1 of the record, 1
 // without them.
 float ShadingAspect(const FieldShadingRecord* record);
+
+// Whether vertices within the box, placed by `world`, leave every pixel as
+// it is under the device's states: wholly behind the enabled clip plane 0,
+// or in front of the eye and wholly outside the enabled scissor rectangle.
+// The views below the main one draw with both, so that a subset of theirs
+// that does neither need not be drawn. The margins keep whatever comes near.
+bool BoxDrawsNothing(const gpu::Vector3& box_minimum, const gpu::Vector3& box_maximum,
+                     const gpu::Matrix& world, const gpu::Device& device);
 
 // The areas of the subsets of every drawn model, seen through
 // `view_projection`; `aspect` is the one the shading divides the sideways

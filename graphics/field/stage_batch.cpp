@@ -241,6 +241,8 @@ std::uint32_t StageBatch::Merged::SubsetFor(D3DMesh* c, SMeshMaterial& r) {
     merged.light_direction = r.light_direction;
     auto x = std::make_unique<SFieldMaterialExtend>(*ExtendOf(r));
     x->vertex_alpha_mesh = 0;
+    // The member's box lies in its own space, not round the merged mesh.
+    x->box_known = false;
     merged.extension = std::move(x);
     return k;
 }

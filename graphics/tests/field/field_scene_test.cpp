@@ -17,6 +17,7 @@
 #include "graphics/field/field_glare.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_pass_renderer.h"
+#include "graphics/field/field_view_reads.h"
 #include "graphics/tests/field/field_fixture.h"
 #include "platform/gpu/device.h"
 #include "vlib/path_table.h"
@@ -233,6 +234,106 @@ TEST_F(FieldSceneTest, TheMirroredPassDrawsOnlyWhereTheWaterLiesOnTheScreen) {
     std::uint32_t after = 1;
     d3d_app->device->GetRenderState(gpu::kRsScissorTestEnable, &after);
     EXPECT_EQ(after, 0u) << "the scissor test is off again for the main pass";
+}
+
+TEST_F(FieldSceneTest, ABoxDrawsNothingWhollyBehindTheClipPlaneOrOutsideTheScissor) {
+    // A 100 x 100 viewport seen through identity matrices, so that pixel x is
+    // (x + 1) * 50 and pixel y is (1 - y) * 50; with `w_is_z` the projection
+    // divides by z instead. The scissor keeps pixels 40 to 60 each way; the
+    // clip plane keeps y >= 1.
+    struct Case {
+        const char* what;
+        gpu::Vector3 low, high;
+        bool scissor, clip, w_is_z, nothing;
+    };
+    const Case cases[] = {
+        {"left of the scissor: pixels 0 to 25",
+         {-1, -0.1f, 0.5f},
+         {-0.5f, 0.1f, 0.5f},
+         true,
+         false,
+         false,
+         true},
+        {"within a pixel of its left edge: 35 to 39.5",
+         {-0.3f, -0.1f, 0.5f},
+         {-0.21f, 0.1f, 0.5f},
+         true,
+         false,
+         false,
+         false},
+        {"right of it: 65 to 80",
+         {0.3f, -0.1f, 0.5f},
+         {0.6f, 0.1f, 0.5f},
+         true,
+         false,
+         false,
+         true},
+        {"above it: rows 5 to 25",
+         {-0.1f, 0.5f, 0.5f},
+         {0.1f, 0.9f, 0.5f},
+         true,
+         false,
+         false,
+         true},
+        {"inside it", {-0.1f, -0.1f, 0.5f}, {0.1f, 0.1f, 0.5f}, true, false, false, false},
+        {"left of it with the scissor off",
+         {-1, -0.1f, 0.5f},
+         {-0.5f, 0.1f, 0.5f},
+         false,
+         false,
+         false,
+         false},
+        {"left of it in front of the eye: pixels -50 to 0",
+         {-2, -0.1f, 1},
+         {-1, 0.1f, 1},
+         true,
+         false,
+         true,
+         true},
+        {"behind the eye, where its projection says nothing",
+         {-2, -0.1f, -1},
+         {-1, 0.1f, -1},
+         true,
+         false,
+         true,
+         false},
+        {"below the plane by 0.5 at most",
+         {-0.1f, -1, 0.5f},
+         {0.1f, 0.5f, 0.5f},
+         false,
+         true,
+         false,
+         true},
+        {"reaching the plane", {-0.1f, 0.5f, 0.5f}, {0.1f, 1, 0.5f}, false, true, false, false},
+        {"below it by less than the margin (a thousandth of 3)",
+         {-0.1f, 0.5f, 0.5f},
+         {0.1f, 0.999f, 0.5f},
+         false,
+         true,
+         false,
+         false},
+    };
+    gpu::Device* d = d3d_app->device;
+    gpu::Viewport viewport;
+    viewport.width = viewport.height = 100;
+    d->SetViewport(&viewport);
+    const gpu::Rect scissor{40, 40, 60, 60};
+    d->SetScissorRect(&scissor);
+    const float plane[4] = {0, 1, 0, -1};
+    d->SetClipPlane(0, plane);
+    const gpu::Matrix identity = gpu::MatrixIdentity();
+    gpu::Matrix divide_by_z = identity;
+    divide_by_z.m[2][3] = 1;
+    divide_by_z.m[3][3] = 0;
+    d->SetTransform(gpu::kTsView, &identity);
+    for (const Case& c : cases) {
+        d->SetRenderState(gpu::kRsScissorTestEnable, c.scissor ? 1 : 0);
+        d->SetRenderState(gpu::kRsClipPlaneEnable, c.clip ? 1 : 0);
+        d->SetTransform(gpu::kTsProjection, c.w_is_z ? &divide_by_z : &identity);
+        EXPECT_EQ(BoxDrawsNothing(c.low, c.high, identity, *d), c.nothing) << c.what;
+    }
+    d->SetRenderState(gpu::kRsScissorTestEnable, 0);
+    d->SetRenderState(gpu::kRsClipPlaneEnable, 0);
 }
 
 TEST_F(FieldSceneTest, ABackgroundPictureIsDrawnOverTheViewportAfterADepthClear) {
