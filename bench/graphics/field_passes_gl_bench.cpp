@@ -2,9 +2,11 @@
 // at 1280 x 720 drawn stretch by stretch (mirrored pass, under-water pass,
 // background, shadow map, the groups between the object phases, glare and
 // the final copy, present), each ended by waiting for the renderer, with
-// what each asks for (frame_stretches_gl.h). Beside it, in the same run, the bare OpenGL loop draws
-// the frame's draw calls as quads that together cover the screen once: the ratio of the two is what
-// the field costs over filling the screen once with the same number of draws.
+// what each asks for (frame_stretches_gl.h). The frames timed beside the
+// bare OpenGL loop are drawn whole; the loop draws the frame's draw calls as
+// quads that together cover the screen once: the ratio of the two is what
+// the field costs over filling the screen once with the same number of
+// draws.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
         return;
     }
     FrameStretches stretches;
-    const auto field_frame = [&] {
+    const auto split_frame = [&] {
         g_stretches = &stretches;
         field_render_state().phase_callback = NoObjects;
         stretches.StartFrame("camera_and_models");
@@ -52,11 +54,17 @@ void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
         field_render_state().phase_callback = nullptr;
         g_stretches = nullptr;
     };
+    const auto field_frame = [&] {
+        field_render_state().phase_callback = NoObjects;
+        field.DrawFrame();
+        gpu::FinishCurrentGlWork();
+        field_render_state().phase_callback = nullptr;
+    };
     // Shaders compile, targets are made and the first frame's draw count is
     // known before timing; the first frame's time and the programs linked
     // up to its end are reported apart.
     const auto first_start = std::chrono::steady_clock::now();
-    field_frame();
+    split_frame();
     const double first_frame_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
             .count();
@@ -71,9 +79,12 @@ void BM_FieldPasses_SampleFieldOpenGl(benchmark::State& state) {
     const auto bare_frame = [&] { bare->DrawFrame(quads, size); };
     bare_frame();
 
+    // The timed frames are drawn whole; as many frames again, split into
+    // stretches whose marks each wait for the renderer, give the breakdown.
     PairedTiming timing;
     timing.Run(state, field_frame, bare_frame);
     timing.Report(state, "bare");
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) split_frame();
     stretches.Report(state, double(state.iterations()));
     state.counters["first_frame_ms"] = first_frame_ms;
     state.counters["programs_linked_by_first_frame"] = double(programs_by_first_frame);

@@ -11,7 +11,11 @@
 // stretch's time is the time its pixels took; beside it, the drawing
 // thread's CPU time in the stretch. The OpenGL calls of the
 // frame are counted by kind (uniforms, program switches, bindings, vertex
-// attribute set-ups, buffer writes, raster states, draws).
+// attribute set-ups, buffer writes, raster states, draws). The waits split
+// the renderer's work and keep the drawing thread from running beside it,
+// so a split frame takes longer than an unsplit one; and the back end may
+// still hold the last draws of a stretch (quads of one state gathered into
+// one draw), which are then booked to the stretch after it.
 #pragma once
 
 #include <time.h>
@@ -122,10 +126,16 @@ public:
     // The running stretch's name.
     const std::string& label() const { return label_; }
 
-    // Per-frame counters of every stretch, `frames` frames booked.
+    // Per-frame counters of every stretch, `frames` frames booked, and the
+    // split frame's whole time as `split_frame_ms`.
     void Report(benchmark::State& state, double frames) const {
         gpu::GlCallCounts gl;
-        for (const auto& [name, cost] : costs) gl = gl + cost.gl;
+        double seconds = 0;
+        for (const auto& [name, cost] : costs) {
+            gl = gl + cost.gl;
+            seconds += cost.seconds;
+        }
+        state.counters["split_frame_ms"] = seconds / frames * 1e3;
         const std::pair<const char*, std::uint64_t> gl_counts[] = {
             {"gl_uniforms", gl.uniforms},
             {"gl_program_switches", gl.program_switches},

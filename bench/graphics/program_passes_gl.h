@@ -1,10 +1,13 @@
 // A running program's frames split into stretches on the OpenGL back end,
 // 1280 x 720, beside a bare OpenGL loop: the program runs in-process on the
 // sample content with the counting back end (frame_stretches_gl.h), a scene
-// is brought up, and each measured iteration draws one counted frame and
-// then the bare loop's frame of as many quads as the first counted frame
-// made draws, together covering the screen once; `ratio` is the frame's time
-// over the bare one.
+// is brought up, and each measured iteration draws one frame, finished but
+// not split, and then the bare loop's frame of as many quads as the first
+// counted frame made draws, together covering the screen once; `ratio` is
+// the frame's time over the bare one. The stretches are reported from as
+// many frames again drawn split after the timed ones: each mark waits for
+// the renderer, so that a split frame takes longer than the frames a player
+// sees (`split_frame_ms` beside the timed frame).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -47,8 +50,15 @@ void RunProgramPasses(benchmark::State& state, Open&& open, BeforeFrame&& before
     std::string error;
     double now = 20.0;
     const auto frame = [&] { RunFinishedFrame(now); };
-    const auto counted_frame = [&] {
+    const auto before = [&] {
         if (std::string failed = before_frame(); !failed.empty()) error = std::move(failed);
+    };
+    const auto timed_frame = [&] {
+        before();
+        RunFinishedFrame(now);
+    };
+    const auto counted_frame = [&] {
+        before();
         RunStretchedFrame(stretches, now);
     };
     TimedProgramSteps::Times startup;
@@ -66,8 +76,9 @@ void RunProgramPasses(benchmark::State& state, Open&& open, BeforeFrame&& before
             const float size =
                 std::sqrt(float(kPassesWidth * kPassesHeight) / static_cast<float>(quads));
             PairedTiming timing;
-            timing.Run(state, counted_frame, [&] { bare->DrawFrame(quads, size); });
+            timing.Run(state, timed_frame, [&] { bare->DrawFrame(quads, size); });
             timing.Report(state, "bare");
+            for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) counted_frame();
             stretches.Report(state, double(state.iterations()));
             report();
             state.counters["programs_linked"] = double(g_linked_programs - linked_before);
