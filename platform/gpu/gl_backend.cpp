@@ -26,6 +26,7 @@
 #include "platform/gpu/format.h"
 #include "platform/gpu/fvf.h"
 #include "platform/gpu/gl_fixed_function.h"
+#include "platform/gpu/gl_present_quad.h"
 #include "platform/gpu/gl_programs.h"
 #include "platform/gpu/gl_resident_buffers.h"
 #include "platform/gpu/gl_shaders.h"
@@ -203,6 +204,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     FixedPrograms programs_;
+    GlPresentQuad present_;
     GlStateCache gl_;
     GlVertexStream stream_;
     GlResidentBuffers resident_;
@@ -233,6 +235,7 @@ GlBackend::~GlBackend() {
         SDL_GL_MakeCurrent(window_, context_);
         for (auto& [key, fbo] : framebuffers_) glDeleteFramebuffers(1, &fbo);
         programs_.Clear();
+        present_.Destroy();
         gl_.Destroy();
         stream_.Destroy();
         resident_.Destroy();
@@ -249,6 +252,10 @@ bool GlBackend::Init(std::string* why) {
     std::string log;
     if (!programs_.Get(FixedFunctionKey{}, &log)) {
         *why = "built-in shaders: " + log;
+        return false;
+    }
+    if (!present_.Init(&log)) {
+        *why = "present shaders: " + log;
         return false;
     }
     gl_.Init();
@@ -334,16 +341,18 @@ Hresult GlBackend::Present(Device& device) {
     Invalidate();
     Surface* back = device.back_buffer();
     if (back->cpu_dirty) Upload(*back);
-    if (!BindTarget(back, nullptr)) return kErrInvalidCall;
-    // The blit below binds framebuffers and turns the scissor test off.
+    GLenum target;
+    GLint level;
+    const GLuint picture = TextureOf(*back, &target, &level);
+    if (picture == 0) return kErrInvalidCall;
+    // The quad binds its own program, vertex array, texture, sampler and
+    // framebuffer, and sets raster states of its own.
     gl_.Forget();
-    const auto w = GLint(back->desc().width), h = GLint(back->desc().height);
+    const auto w = int(back->desc().width), h = int(back->desc().height);
     int window_w = w, window_h = h;
     SDL_GL_GetDrawableSize(window_, &window_w, &window_h);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    // Our rows run top first; the window's run bottom first.
-    glBlitFramebuffer(0, 0, w, h, 0, window_h, window_w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    present_.Draw(picture, w, h, window_w, window_h);
     SDL_GL_SwapWindow(window_);
     return kOk;
 }

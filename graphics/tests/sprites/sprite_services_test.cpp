@@ -49,10 +49,24 @@ TEST_F(SpriteServicesTest, TexturesComeFromTheSpriteFolderThroughTheCache) {
     EXPECT_EQ(FindTextureByName(texture_path_.c_str(), 0, gpu::kFmtUnknown), nullptr);
 }
 
-TEST_F(SpriteServicesTest, MissingTextureFailsTheSprite) {
+TEST_F(SpriteServicesTest, PictureIsDecodedWhenTheSpriteFirstNeedsIt) {
+    AddFile(texture_path_, Png({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 2, 2));
+    auto sprite = CreateSprite("chr\\a", 1);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(FindTextureByName(texture_path_.c_str(), 0, gpu::kFmtUnknown), nullptr);
+    D3DTexture* drawn = sprite->data->textures[0]->DeviceTexture();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(FindTextureByName(texture_path_.c_str(), 0, gpu::kFmtUnknown), drawn);
+    EXPECT_EQ(sprite->data->textures[0]->DeviceTexture(), drawn) << "made once";
+    EXPECT_EQ(drawn->references, 1);
+}
+
+TEST_F(SpriteServicesTest, MissingOrEmptyTextureFailsTheSprite) {
     EXPECT_EQ(CreateSprite("chr\\a", 1), nullptr);
     EXPECT_EQ(SpriteData::RegisteredCount(), 0u);
     EXPECT_EQ(CreateSprite("chr\\absent", 1), nullptr);
+    AddFile(texture_path_, {});
+    EXPECT_EQ(CreateSprite("chr\\a", 1), nullptr);
 }
 
 }  // namespace

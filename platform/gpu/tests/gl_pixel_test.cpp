@@ -646,4 +646,21 @@ TEST_F(GlPixelTest, AVariantValueDrawsWithTheProgramCompiledForIt) {
 }
 
 }  // namespace
+
+// The present draws into the window with states of its own (the window's
+// viewport among them); the device's next draw finds its own again.
+TEST_F(GlPixelTest, DrawsAfterAPresentKeepTheDevicesViewportAndStates) {
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device_->SetTexture(0, nullptr);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, kBlendOne);
+    device_->SetRenderState(kRsDestBlend, kBlendOne);
+    DrawQuad(0, 0, 16, 16, 0xFF800000);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), kOk);
+    DrawQuad(0, 0, 4, 4, 0xFF000080);
+    EXPECT_EQ(Pixel(3, 3), 0xFF800080u) << "blended onto the first quad";
+    EXPECT_EQ(Pixel(4, 4), 0xFF800000u) << "in the back buffer's viewport";
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), kOk);
+    EXPECT_EQ(Pixel(15, 15), 0xFF800000u);
+}
 }  // namespace gpu
