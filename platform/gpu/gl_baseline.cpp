@@ -52,7 +52,7 @@ struct BareGlQuads::Gl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::uint32_t width = 0, height = 0;
-    GLuint program = 0, texture = 0, target = 0, framebuffer = 0, vao = 0, vbo = 0;
+    GLuint program = 0, texture = 0, vao = 0, vbo = 0;
     std::size_t ring_offset = kRingBytes;
 
     ~Gl() {
@@ -60,8 +60,6 @@ struct BareGlQuads::Gl {
             SDL_GL_MakeCurrent(window, context);
             glDeleteProgram(program);
             glDeleteTextures(1, &texture);
-            glDeleteTextures(1, &target);
-            glDeleteFramebuffers(1, &framebuffer);
             glDeleteBuffers(1, &vbo);
             glDeleteVertexArrays(1, &vao);
             SDL_GL_DeleteContext(context);
@@ -96,16 +94,6 @@ std::unique_ptr<BareGlQuads> BareGlQuads::Create(std::uint32_t width, std::uint3
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenTextures(1, &gl->target);
-    glBindTexture(GL_TEXTURE_2D, gl->target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenFramebuffers(1, &gl->framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, gl->framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl->target, 0);
-    glBindTexture(GL_TEXTURE_2D, gl->texture);
-
     glGenVertexArrays(1, &gl->vao);
     glBindVertexArray(gl->vao);
     glGenBuffers(1, &gl->vbo);
@@ -131,7 +119,8 @@ BareGlQuads::~BareGlQuads() = default;
 void BareGlQuads::DrawFrame(std::uint32_t count, float size) {
     Gl& gl = *gl_;
     SDL_GL_MakeCurrent(gl.window, gl.context);
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
+    // Straight into the window: the least a program can do to show a frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, GLsizei(gl.width), GLsizei(gl.height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -153,11 +142,6 @@ void BareGlQuads::DrawFrame(std::uint32_t count, float size) {
         glDrawArrays(GL_TRIANGLE_STRIP, GLint(gl.ring_offset / sizeof(QuadVertex)), 4);
         gl.ring_offset += sizeof quad;
     }
-    int window_w = int(gl.width), window_h = int(gl.height);
-    SDL_GL_GetDrawableSize(gl.window, &window_w, &window_h);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, GLint(gl.width), GLint(gl.height), 0, window_h, window_w, 0,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(gl.window);
     glFinish();
 }

@@ -1,7 +1,7 @@
 // The bare OpenGL baseline that the back end's benchmarks measure against:
 // textured, blended screen quads drawn with the GL calls the back end makes
 // for one draw each (vertices into a ring buffer, one draw call per quad),
-// into a framebuffer texture blitted to the window, with a minimal shader.
+// straight into the window, with a minimal shader.
 #pragma once
 
 #include <cstdint>
