@@ -51,9 +51,11 @@ uniform float Overlay;
 in vec2 uv0;
 in vec2 uv1;
 out vec4 colour;
-// To the nearest byte, as a draw writes it.
+// To the nearest byte, as a draw writes it; times the reciprocal, which
+// gives the same byte and which a CPU renderer works out far faster than a
+// quotient.
 vec4 Byte(vec4 c) {
-    return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0;
+    return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) * (1.0 / 255.0);
 }
 void main() {
     vec4 scene = texture(SceneTexture, uv0);
@@ -96,7 +98,7 @@ uniform float Grey;
 uniform vec4 CopyPlaces[8];
 out vec4 colour;
 vec4 Byte(vec4 c) {
-    return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) / 255.0;
+    return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) * (1.0 / 255.0);
 }
 void main() {
     vec4 grey = vec4(vec3(Grey), 1.0);
