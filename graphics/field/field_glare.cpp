@@ -1,12 +1,13 @@
 // The glare composite: "SCENE" reduced into "GLARE", dimmed onto the
 // destination, the copies of "GLARE" added, the scene laid over at the
-// overlay opacity. With the copies summed (or none), the three steps run in
-// one draw of the "GlareComposite" effect, so that each pixel of the
-// destination is shaded once rather than blended three times.
+// overlay opacity. With the "GlareComposite" effect the copies are summed
+// small, eight to a draw, and the three steps run in one draw, so that each
+// pixel is shaded once rather than blended once a step.
 #include "graphics/field/field_glare.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/device/d3d_effect.h"
 #include "graphics/device/d3d_texture.h"
@@ -95,55 +96,6 @@ bool SumSavesPixels(const D3DTexture::FRect& view) {
            view.bottom - view.top > static_cast<float>(sum.texture_height);
 }
 
-// Sampler 0 magnifies linearly while it lives, and as before after.
-class LinearMagnification {
-public:
-    LinearMagnification() {
-        if (gpu::Device* d = FieldDevice()) {
-            d->GetSamplerState(0, gpu::kSampMagFilter, &kept_);
-            d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kTexFLinear);
-        }
-    }
-    ~LinearMagnification() {
-        if (gpu::Device* d = FieldDevice()) d->SetSamplerState(0, gpu::kSampMagFilter, kept_);
-    }
-    LinearMagnification(const LinearMagnification&) = delete;
-    LinearMagnification& operator=(const LinearMagnification&) = delete;
-
-private:
-    std::uint32_t kept_ = gpu::kTexFPoint;
-};
-
-// Draws the copies into "GLARE_SUM", which stands for the viewport rectangle
-// shrunk to its size: the first copy replaces what was there, the others
-// add to it. Each copy is "GLARE" magnified, linearly, so that it changes
-// no faster than one texel of "GLARE" across several pixels, for which
-// "GLARE_SUM" has two samples along each side. Each copy adds its grey
-// times "GLARE" rounded to a byte, as it would on the destination, and a
-// sum past white is held at white as the destination would hold it.
-void SumCopies(const GlareCopies& copies, const D3DTexture::FRect& view) {
-    FieldRenderState& state = field_render_state();
-    D3DTexture& sum = *g_glare_sum;
-    D3D_SetRenderTarget(&sum);
-    SetViewportOf(WholeOf(sum));
-    const float sx = static_cast<float>(sum.texture_width) / (view.right - view.left);
-    const float sy = static_cast<float>(sum.texture_height) / (view.bottom - view.top);
-    const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
-    SetRs(gpu::kRsAlphaBlendEnable, 0);
-    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
-    SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
-    bool first = true;
-    copies.ForEach([&](const D3DTexture::FRect& r) {
-        state.glare->DrawQuad({(r.left - view.left) * sx, (r.top - view.top) * sy,
-                               (r.right - view.left) * sx, (r.bottom - view.top) * sy},
-                              &whole, copies.grey, 0);
-        if (first) SetRs(gpu::kRsAlphaBlendEnable, 1);
-        first = false;
-    });
-    SetRs(gpu::kRsAlphaBlendEnable, 0);
-    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
-}
-
 // The composite's effect, loaded once and then kept in the effect list,
 // which releases it with the device; null when it cannot be loaded.
 D3DEffect* CompositeEffect() {
@@ -155,22 +107,45 @@ D3DEffect* CompositeEffect() {
     return loaded;
 }
 
-// A corner of the one-pass composite: its place in pixels of the viewport,
-// "SCENE" at the first coordinates, "GLARE_SUM" at the second.
+// The composite's passes: the one-pass composite and the copies' sum.
+constexpr std::uint32_t kCompositePass = 0, kSumPass = 1;
+// The copies one draw of the sum pass adds, as many as its program reads.
+constexpr std::size_t kCopiesPerDraw = 8;
+
+// A corner of a draw of the composite's passes: its place in pixels of the
+// viewport, and two texture coordinates, which the composite reads.
 struct CompositeVertex {
     float x, y, z, rhw;
-    float scene_u, scene_v;
-    float sum_u, sum_v;
+    float u0, v0;
+    float u1, v1;
 };
 constexpr std::uint32_t kCompositeFvf = gpu::kFvfXyzRhw | gpu::kFvfTex2;
+
+// One quad over a `width` x `height` viewport, its first texture coordinates
+// spanning `first` and its second `second` from corner to corner, with the
+// effect pass begun.
+void DrawViewportQuad(float width, float height, const D3DTexture::FRect& first,
+                      const D3DTexture::FRect& second) {
+    gpu::Device* d = FieldDevice();
+    if (d == nullptr) return;
+    // Pixel edges lie half a pixel before the pixels' centres.
+    const float l = -0.5f, r = width - 0.5f, t = -0.5f, b = height - 0.5f;
+    const CompositeVertex quad[4] = {
+        {l, t, 0, 1, first.left, first.top, second.left, second.top},
+        {r, t, 0, 1, first.right, first.top, second.right, second.top},
+        {l, b, 0, 1, first.left, first.bottom, second.left, second.bottom},
+        {r, b, 0, 1, first.right, first.bottom, second.right, second.bottom},
+    };
+    d->SetFVF(kCompositeFvf);
+    d->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, sizeof(CompositeVertex));
+}
 
 // The dimmed scene, the sum added (when `sum` is given) and the scene laid
 // over at `overlay` (of 255), as one draw over `view`, which is the viewport.
 void DrawCompositeInOnePass(D3DEffect& composite, D3DTexture& scene, D3DTexture* sum,
                             std::uint32_t overlay, const D3DTexture::FRect& view) {
-    gpu::Device* d = FieldDevice();
     gpu::Effect* e = composite.effect.Get();
-    if (d == nullptr || e == nullptr) return;
+    if (e == nullptr) return;
     const float width = view.right - view.left, height = view.bottom - view.top;
     e->SetTechnique("universal");
     e->SetInt("Summed", sum != nullptr ? 1 : 0);
@@ -180,25 +155,69 @@ void DrawCompositeInOnePass(D3DEffect& composite, D3DTexture& scene, D3DTexture*
     e->SetTexture("SceneTexture", scene.texture.Get());
     e->SetTexture("SumTexture", sum != nullptr ? sum->texture.Get() : nullptr);
     composite.Begin();
-    e->BeginPass(0);
+    e->BeginPass(kCompositePass);
     e->CommitChanges();
     const float su = 1.0f / static_cast<float>(scene.texture_width);
     const float sv = 1.0f / static_cast<float>(scene.texture_height);
-    // Pixel edges lie half a pixel before the pixels' centres.
-    const float l = -0.5f, r = width - 0.5f, t = -0.5f, b = height - 0.5f;
-    const CompositeVertex quad[4] = {
-        {l, t, 0, 1, view.left * su, view.top * sv, 0, 0},
-        {r, t, 0, 1, view.right * su, view.top * sv, 1, 0},
-        {l, b, 0, 1, view.left * su, view.bottom * sv, 0, 1},
-        {r, b, 0, 1, view.right * su, view.bottom * sv, 1, 1},
-    };
-    d->SetFVF(kCompositeFvf);
-    d->DrawPrimitiveUP(gpu::PrimitiveType::kTriangleStrip, 2, quad, sizeof(CompositeVertex));
+    DrawViewportQuad(width, height,
+                     {view.left * su, view.top * sv, view.right * su, view.bottom * sv},
+                     {0, 0, 1, 1});
     e->EndPass();
     composite.End();
     // The pictures are let go of: both are drawn into again next frame.
     e->SetTexture("SceneTexture", nullptr);
     e->SetTexture("SumTexture", nullptr);
+}
+
+// Draws the copies into "GLARE_SUM", which stands for the viewport rectangle
+// shrunk to its size, up to kCopiesPerDraw of them in each draw of the
+// composite's "Sum" pass: the first draw replaces what was there, the
+// others add to it. Each copy is "GLARE" magnified linearly, so that it
+// changes no faster than one texel of "GLARE" across several pixels, for
+// which "GLARE_SUM" has two samples along each side. Each copy adds its grey
+// times "GLARE" rounded to a byte, as it would on the destination, and a
+// sum past white is held at white as the destination would hold it.
+void SumCopies(D3DEffect& composite, const GlareCopies& copies, const D3DTexture::FRect& view) {
+    gpu::Effect* e = composite.effect.Get();
+    if (e == nullptr) return;
+    D3DTexture& sum = *g_glare_sum;
+    D3D_SetRenderTarget(&sum);
+    SetViewportOf(WholeOf(sum));
+    const float sx = static_cast<float>(sum.texture_width) / (view.right - view.left);
+    const float sy = static_cast<float>(sum.texture_height) / (view.bottom - view.top);
+    // A copy's place, as the scale and offset that take a pixel's window
+    // coordinates (its centre) to its coordinates in "GLARE".
+    std::vector<gpu::Vector4> places;
+    copies.ForEach([&](const D3DTexture::FRect& r) {
+        const float left = (r.left - view.left) * sx, top = (r.top - view.top) * sy;
+        const float u = 1.0f / ((r.right - view.left) * sx - left);
+        const float v = 1.0f / ((r.bottom - view.top) * sy - top);
+        places.push_back({u, v, -left * u, -top * v});
+    });
+    e->SetTechnique("universal");
+    e->SetFloat("Grey", static_cast<float>(copies.grey & 0xFFu) / 255.0f);
+    const gpu::Vector4 size{static_cast<float>(sum.texture_width),
+                            static_cast<float>(sum.texture_height), 0, 0};
+    e->SetVector("ScreenSize", &size);
+    e->SetTexture("GlareTexture", field_render_state().glare->texture.Get());
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
+    for (std::size_t first = 0; first < places.size(); first += kCopiesPerDraw) {
+        const std::size_t count = std::min(kCopiesPerDraw, places.size() - first);
+        e->SetInt("Copies", static_cast<std::int32_t>(count));
+        e->SetFloatArray("CopyPlaces", &places[first].x, static_cast<std::uint32_t>(4 * count));
+        SetRs(gpu::kRsAlphaBlendEnable, first == 0 ? 0 : 1);
+        composite.Begin();
+        e->BeginPass(kSumPass);
+        e->CommitChanges();
+        DrawViewportQuad(size.x, size.y, {}, {0, 0, 1, 1});
+        e->EndPass();
+        composite.End();
+    }
+    SetRs(gpu::kRsAlphaBlendEnable, 0);
+    SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
+    e->SetTexture("GlareTexture", nullptr);
 }
 
 }  // namespace
@@ -232,26 +251,21 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
     const bool glaring =
         state.glare && g_glare_sum && rect.right > rect.left && rect.bottom > rect.top;
     const GlareCopies copies = glaring ? CopiesFor(e, view) : GlareCopies{};
-    const bool summed = copies.any() && SumSavesPixels(view);
+    D3DEffect* composite = state.glare ? CompositeEffect() : nullptr;
+    const bool summed = composite != nullptr && copies.any() && SumSavesPixels(view);
     if (copies.any()) {
         D3D_SetRenderTarget(state.glare.Get());
         SetViewportOf(WholeOf(*state.glare));
         scene.DrawQuad(FRectOf(WholeOf(*state.glare)), &view, 0xFFFFFFFFu, 0);
     }
-    // The copies and their sum are magnified linearly, however sampler 0 was
-    // set: a point-sampled copy would show the texels of "GLARE" as blocks,
-    // which only a sum at the viewport's size could keep.
-    if (summed) {
-        const LinearMagnification smooth;
-        SumCopies(copies, view);
-    }
+    if (summed) SumCopies(*composite, copies, view);
     D3D_SetRenderTarget(destination);
     SetViewportOf(rect);
     // An opacity that rounds to 0 leaves the destination as it is.
     const std::uint32_t overlay = ChannelByte(e.glare_reals[2]);
     if (!state.glare) {
         scene.DrawQuad(view, &view, 0xFFFFFFFFu, 0);
-    } else if (D3DEffect* composite = summed || !copies.any() ? CompositeEffect() : nullptr) {
+    } else if (composite != nullptr && (summed || !copies.any())) {
         DrawCompositeInOnePass(*composite, scene, summed ? g_glare_sum.Get() : nullptr, overlay,
                                view);
         // The blending is left as the steps drawn one by one leave it.
@@ -259,20 +273,15 @@ void ComposeGlare(D3DTexture* destination, const SFieldEnvironment& e, const gpu
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
     } else {
+        // The steps one by one, each copy over the destination, magnified
+        // as sampler 0 says.
         scene.DrawQuad(view, &view, 0xFFD9D9D9u, 0);
         SetRs(gpu::kRsAlphaBlendEnable, 1);
         SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
         SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
-        if (summed) {
-            const LinearMagnification smooth;
-            const D3DTexture::FRect whole = FRectOf(WholeOf(*g_glare_sum));
-            g_glare_sum->DrawQuad(view, &whole, 0xFFFFFFFFu, 0);
-        } else {
-            const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
-            copies.ForEach([&](const D3DTexture::FRect& r) {
-                state.glare->DrawQuad(r, &whole, copies.grey, 0);
-            });
-        }
+        const D3DTexture::FRect whole = FRectOf(WholeOf(*state.glare));
+        copies.ForEach(
+            [&](const D3DTexture::FRect& r) { state.glare->DrawQuad(r, &whole, copies.grey, 0); });
         SetRs(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
         SetRs(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
         if (overlay != 0) scene.DrawQuad(view, &view, (overlay << 24) | 0x00FFFFFFu, 0);

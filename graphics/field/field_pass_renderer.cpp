@@ -116,7 +116,8 @@ bool OpaqueIteration(int iteration, std::uint32_t pass_cull, const KeptFilters& 
         return false;
 
     if (iteration == 0) Blend(gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
-    SetRs(gpu::kRsAlphaBlendEnable, 1);
+    // The shadow map's casters are opaque: they replace what is there.
+    SetRs(gpu::kRsAlphaBlendEnable, iteration != 1 ? 1 : 0);
     SetRs(gpu::kRsAlphaTestEnable, 0);
     DrawModelGroupSorted(2, kAllLevels, kPassOrdinaryAndFading, map);
     SetRs(gpu::kRsCullMode, gpu::kCullNone);

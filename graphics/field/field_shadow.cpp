@@ -136,8 +136,9 @@ constexpr std::uint32_t kSavedStates[11] = {
 constexpr float kMinimumWarpSine = 1e-3f;
 
 // Unlit, unfogged, depth-tested and blended as given: the states of both
-// shadow passes.
-void SetPassStates(std::uint32_t depth_write, std::uint32_t source, std::uint32_t dest) {
+// shadow passes. Blending off with One and Zero writes what is drawn.
+void SetPassStates(std::uint32_t depth_write, std::uint32_t blend, std::uint32_t source,
+                   std::uint32_t dest) {
     SetRs(gpu::kRsFogEnable, 0);
     SetRs(gpu::kRsSpecularEnable, 0);
     SetRs(gpu::kRsLighting, 0);
@@ -145,7 +146,7 @@ void SetPassStates(std::uint32_t depth_write, std::uint32_t source, std::uint32_
     SetRs(gpu::kRsZEnable, 1);
     SetRs(gpu::kRsZWriteEnable, depth_write);
     SetRs(gpu::kRsAlphaTestEnable, 0);
-    SetRs(gpu::kRsAlphaBlendEnable, 1);
+    SetRs(gpu::kRsAlphaBlendEnable, blend);
     SetRs(gpu::kRsSrcBlend, source);
     SetRs(gpu::kRsDestBlend, dest);
 }
@@ -304,7 +305,8 @@ gpu::Hresult BeginShadowMapPass(FieldShadowRecord* r) {
     viewport.height = map.texture_height;
     D3D_SetViewport(&viewport);
     d->Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0x00FFFFFFu, 1.0f, 0);
-    SetPassStates(/*depth_write=*/1, gpu::kBlendSrcAlpha, gpu::kBlendInvSrcAlpha);
+    // The casters write their depth at full opacity: nothing to blend.
+    SetPassStates(/*depth_write=*/1, /*blend=*/0, gpu::kBlendOne, gpu::kBlendZero);
     r->pass_projection = r->light_projection;
     r->pass_view = r->light_view;
     r->pass_view_projection = gpu::MatrixMultiply(r->pass_view, r->pass_projection);
@@ -317,7 +319,7 @@ gpu::Hresult BeginShadowReceivePass(FieldShadowRecord* r) {
     gpu::Device* d = FieldDevice();
     if (r == nullptr || d == nullptr || !r->shadow_map) return gpu::kErrFail;
     // The receivers multiply what was drawn.
-    SetPassStates(/*depth_write=*/0, gpu::kBlendZero, gpu::kBlendSrcColor);
+    SetPassStates(/*depth_write=*/0, /*blend=*/1, gpu::kBlendZero, gpu::kBlendSrcColor);
     gpu::Effect* effect = EffectOf(r);
     if (effect != nullptr) {
         effect->SetTexture("ShadowTex", r->shadow_map->texture.Get());

@@ -72,6 +72,7 @@ void main() {
 END
 fragment <<END
 #version 330 core
+#extension GL_ARB_texture_gather : enable
 uniform sampler2D SceneTex;
 uniform sampler2D ShadowTex;
 uniform float TexSize;
@@ -80,27 +81,34 @@ uniform float LightAmbient;
 in vec4 light_clip;
 in vec2 uv;
 out vec4 colour;
+#ifndef GL_ARB_texture_gather
 // 1 where the light reaches `depth` at the map's point `at`, else 0.
 float Reaches(vec2 at, float depth) {
     return depth <= texture(ShadowTex, at).r ? 1.0 : 0.0;
 }
+#endif
 void main() {
     if (CutOut != 0 && texture(SceneTex, uv).a < 0.375) discard;
     vec3 p = light_clip.xyz / light_clip.w;
     vec2 st = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
     float lit = 1.0;
     if (st.x >= 0.0 && st.x <= 1.0 && st.y >= 0.0 && st.y <= 1.0 && p.z <= 1.0) {
-        // Four neighbouring texels soften the shadow's edge. The bias is in
-        // twentieths of the light's depth range, so that the environment's
-        // small values keep a surface from shadowing itself.
+        // Four neighbouring texels soften the shadow's edge: those half a
+        // texel either way of the point, which one gather reads at once. The
+        // bias is in twentieths of the light's depth range, so that the
+        // environment's small values keep a surface from shadowing itself.
+        float depth = p.z - Bias * 0.05;
+#ifdef GL_ARB_texture_gather
+        float sum = dot(vec4(lessThanEqual(vec4(depth), textureGather(ShadowTex, st))), vec4(1.0));
+#else
         // Written out rather than looped: a CPU renderer may run a loop as
         // one, turn by turn, for every pixel.
         float half_texel = 0.5 / max(TexSize, 1.0);
-        float depth = p.z - Bias * 0.05;
         float sum = Reaches(st + vec2(-half_texel, -half_texel), depth) +
                     Reaches(st + vec2(half_texel, -half_texel), depth) +
                     Reaches(st + vec2(-half_texel, half_texel), depth) +
                     Reaches(st + vec2(half_texel, half_texel), depth);
+#endif
         lit = mix(LightAmbient, 1.0, sum * 0.25);
     }
     colour = vec4(lit, lit, lit, 1.0);

@@ -102,8 +102,8 @@ protected:
 // The "@glare" values are intensity, scene overlay opacity and spread (1st
 // to 3rd), then the direction and step counts; each copy's grey is the
 // intensity over the number of copies. Without the composite's effect the
-// steps onto the back buffer are blended one by one.
-TEST_F(GlareCompositeTest, TheCopiesAreSummedSmallAndAddedOnce) {
+// steps onto the back buffer are blended one by one, each copy over it.
+TEST_F(GlareCompositeTest, WithoutItsEffectTheCopiesAreAddedOneByOne) {
     struct Case {
         const char* glare;
         std::uint32_t grey;
@@ -114,82 +114,72 @@ TEST_F(GlareCompositeTest, TheCopiesAreSummedSmallAndAddedOnce) {
         SCOPED_TRACE(c.glare);
         Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFPoint);
         const FieldRenderState& state = field_render_state();
-        ASSERT_TRUE(glare_sum_target());
-        const gpu::BaseTexture* sum = TextureOf(glare_sum_target());
-        // "SCENE" into "GLARE", the two copies into the sum, "SCENE" dimmed
-        // onto the back buffer, the sum added, then the overlay.
+        // "SCENE" into "GLARE", "SCENE" dimmed onto the back buffer, the two
+        // copies added, then the overlay.
         const auto& draws = backend_->draws();
-        ASSERT_EQ(draws.size(), c.overlay != 0 ? 6u : 5u);
+        ASSERT_EQ(draws.size(), c.overlay != 0 ? 5u : 4u);
         EXPECT_EQ(TargetOf(draws[0]), TextureOf(state.glare));
         EXPECT_EQ(draws[0].state.textures[0], TextureOf(state.scene));
-        const auto w = static_cast<float>(glare_sum_target()->texture_width);
-        const auto h = static_cast<float>(glare_sum_target()->texture_height);
-        // The sum stands for the viewport. The first direction is a quarter
-        // turn (half of a half turn): the copy stretches down by a tenth of
-        // the 720 rows only; the second, three quarters, stretches up.
-        const D3DTexture::FRect down = Covered(draws[1]), up = Covered(draws[2]);
-        EXPECT_NEAR(down.left / w, 0.0f, 0.002f);
-        EXPECT_NEAR(down.right / w, 1.0f, 0.002f);
-        EXPECT_NEAR(down.top / h, 0.0f, 0.002f);
-        EXPECT_NEAR(down.bottom / h, 1.1f, 0.002f);
-        EXPECT_NEAR(up.top / h, -0.1f, 0.002f);
-        EXPECT_NEAR(up.bottom / h, 1.0f, 0.002f);
-        for (int i : {1, 2}) {
-            EXPECT_EQ(TargetOf(draws[i]), sum);
+        EXPECT_EQ(TargetOf(draws[1]), nullptr);
+        EXPECT_EQ(ColourOf(draws[1]), 0xFFD9D9D9u);
+        // The first direction is a quarter turn (half of a half turn): the
+        // copy stretches down by a tenth of the 720 rows only; the second,
+        // three quarters, stretches up.
+        const D3DTexture::FRect down = Covered(draws[2]), up = Covered(draws[3]);
+        EXPECT_NEAR(down.left, 0.0f, 0.01f);
+        EXPECT_NEAR(down.right, 1280.0f, 0.01f);
+        EXPECT_NEAR(down.top, 0.0f, 0.01f);
+        EXPECT_NEAR(down.bottom, 792.0f, 0.01f);
+        EXPECT_NEAR(up.top, -72.0f, 0.01f);
+        EXPECT_NEAR(up.bottom, 720.0f, 0.01f);
+        for (int i : {2, 3}) {
+            EXPECT_EQ(TargetOf(draws[i]), nullptr);
             EXPECT_EQ(draws[i].state.textures[0], TextureOf(state.glare));
             EXPECT_EQ(ColourOf(draws[i]), 0xFF000000u | c.grey << 16 | c.grey << 8 | c.grey);
+            EXPECT_EQ(draws[i].state.render[gpu::kRsAlphaBlendEnable], 1u);
+            EXPECT_EQ(draws[i].state.render[gpu::kRsSrcBlend], gpu::kBlendOne);
+            EXPECT_EQ(draws[i].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
         }
-        // The copies and the sum are magnified linearly, whatever the
-        // sampler said; it says so again after them.
-        for (int i : {1, 2, 4})
-            EXPECT_EQ(draws[i].state.sampler[0][gpu::kSampMagFilter], gpu::kTexFLinear) << i;
-        EXPECT_EQ(draws[3].state.sampler[0][gpu::kSampMagFilter], gpu::kTexFPoint);
-        std::uint32_t magnification = 0;
-        d3d_app->device->GetSamplerState(0, gpu::kSampMagFilter, &magnification);
-        EXPECT_EQ(magnification, gpu::kTexFPoint);
-        // The first copy replaces what the sum held, the second adds to it.
-        EXPECT_EQ(draws[1].state.render[gpu::kRsAlphaBlendEnable], 0u);
-        EXPECT_EQ(draws[2].state.render[gpu::kRsAlphaBlendEnable], 1u);
-        EXPECT_EQ(draws[2].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
-
-        EXPECT_EQ(TargetOf(draws[3]), nullptr);
-        EXPECT_EQ(ColourOf(draws[3]), 0xFFD9D9D9u);
-        EXPECT_EQ(TargetOf(draws[4]), nullptr);
-        EXPECT_EQ(draws[4].state.textures[0], sum);
-        EXPECT_EQ(ColourOf(draws[4]), 0xFFFFFFFFu);
-        EXPECT_EQ(draws[4].state.render[gpu::kRsSrcBlend], gpu::kBlendOne);
-        EXPECT_EQ(draws[4].state.render[gpu::kRsDestBlend], gpu::kBlendOne);
-        const D3DTexture::FRect added = Covered(draws[4]);
-        EXPECT_EQ(added.right - added.left, 1280.0f);
-        EXPECT_EQ(added.bottom - added.top, 720.0f);
         if (c.overlay != 0) {
-            EXPECT_EQ(ColourOf(draws[5]), c.overlay << 24 | 0x00FFFFFFu);
+            EXPECT_EQ(ColourOf(draws[4]), c.overlay << 24 | 0x00FFFFFFu);
         }
     }
 }
 
-// With its effect, the composite puts the dimmed scene, the sum (when there
-// are copies) and the overlay onto the back buffer in one draw of the
-// effect's program that blends nothing.
+// With its effect, the copies are summed small, eight to a draw of its sum
+// pass, the first replacing what the sum held and the others adding to it;
+// the composite then puts the dimmed scene, the sum (when there are copies)
+// and the overlay onto the back buffer in one draw that blends nothing.
 TEST_F(GlareCompositeTest, WithItsEffectTheStepsOntoTheBackBufferAreOneDraw) {
     struct Case {
         const char* glare;
-        std::size_t draws;
-        bool summed;
+        std::size_t sums;  // draws into the sum
     };
     AddFile("shader\\GlareComposite.fx", ShippedCompositeEffect());
     CPathTable::Init(L"");
     for (const Case c : {
-             Case{"@glare 0.5 0.25 0.1 2 1", 4, true},    // GLARE, 2 copies, the composite
-             Case{"@glare 0.001 0.5 0.1 4 2", 1, false},  // no copy: the composite alone
-             Case{"@glare 0.5 0.001 0.1 4 2", 10, true},  // no overlay
+             Case{"@glare 0.5 0.25 0.1 2 1", 1},   // 2 copies
+             Case{"@glare 0.001 0.5 0.1 4 2", 0},  // no copy: the composite alone
+             Case{"@glare 0.5 0.001 0.1 4 2", 1},  // 8 copies, no overlay
+             Case{"@glare 0.5 0.25 0.1 4 3", 2},   // 12 copies
          }) {
         SCOPED_TRACE(c.glare);
         Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFPoint);
         const auto& draws = backend_->draws();
-        ASSERT_EQ(draws.size(), c.draws);
-        const bool summed = draws.size() > 1 && TargetOf(draws[1]) == TextureOf(glare_sum_target());
-        EXPECT_EQ(summed, c.summed);
+        // "GLARE" is filled when there are copies.
+        ASSERT_EQ(draws.size(), c.sums == 0 ? 1 : c.sums + 2);
+        const gpu::BaseTexture* sum = TextureOf(glare_sum_target());
+        for (std::size_t i = 1; i <= c.sums; ++i) {
+            const gpu::RecordedDraw& draw = draws[i];
+            EXPECT_EQ(TargetOf(draw), sum);
+            EXPECT_NE(draw.state.program.program, nullptr);
+            // Magnified linearly, however sampler 0 was set; its picture is
+            // the effect's parameter, which the pixel tests read back.
+            EXPECT_EQ(draw.state.sampler[0][gpu::kSampMagFilter], gpu::kTexFLinear);
+            EXPECT_EQ(draw.state.render[gpu::kRsAlphaBlendEnable], i == 1 ? 0u : 1u);
+            EXPECT_EQ(draw.state.render[gpu::kRsSrcBlend], gpu::kBlendOne);
+            EXPECT_EQ(draw.state.render[gpu::kRsDestBlend], gpu::kBlendOne);
+        }
         const gpu::RecordedDraw& composite = draws.back();
         EXPECT_EQ(TargetOf(composite), nullptr);
         EXPECT_NE(composite.state.program.program, nullptr);
@@ -198,9 +188,11 @@ TEST_F(GlareCompositeTest, WithItsEffectTheStepsOntoTheBackBufferAreOneDraw) {
         // parameters, which the pixel tests read back.
         EXPECT_EQ(composite.state.sampler[1][gpu::kSampMagFilter], gpu::kTexFLinear);
         // The effect's states are gone again after its draw.
-        std::uint32_t blending = 0;
-        d3d_app->device->GetRenderState(gpu::kRsDestBlend, &blending);
-        EXPECT_EQ(blending, gpu::kBlendInvSrcAlpha);
+        std::uint32_t state = 0;
+        d3d_app->device->GetRenderState(gpu::kRsDestBlend, &state);
+        EXPECT_EQ(state, gpu::kBlendInvSrcAlpha);
+        d3d_app->device->GetSamplerState(0, gpu::kSampMagFilter, &state);
+        EXPECT_EQ(state, gpu::kTexFPoint);
     }
 }
 
@@ -233,15 +225,16 @@ TEST_F(GlareCompositeTest, DrawsThatWouldChangeNothingAreLeftOut) {
     struct Case {
         const char* glare;
         std::size_t draws;
-        bool copies;
+        bool copies, overlay;
     };
     for (const Case c : {
-             Case{"@glare 0.001 0.5 0.1 4 2", 2, false},  // the scene, the overlay
-             Case{"@glare 0.5 0.001 0.1 4 2", 11, true},  // GLARE, 8 copies, scene, sum
-             Case{"@glare 0.5 0.2 0.1 1 3", 7, true},     // GLARE, 3 copies, scene, sum, overlay
+             Case{"@glare 0.001 0.5 0.1 4 2", 2, false, true},   // the scene, the overlay
+             Case{"@glare 0.5 0.001 0.1 4 2", 10, true, false},  // GLARE, scene, 8 copies
+             // GLARE, scene, 3 copies, overlay
+             Case{"@glare 0.5 0.2 0.1 1 3", 6, true, true},
              // Ten billion copies, whose count overflows 32 bits: each too
              // faint to be seen.
-             Case{"@glare 0.5 0.2 0.1 99999 99999", 2, false},
+             Case{"@glare 0.5 0.2 0.1 99999 99999", 2, false, true},
          }) {
         SCOPED_TRACE(c.glare);
         Render(c.glare, {0, 0, 1280, 720}, gpu::kTexFLinear);
@@ -250,7 +243,7 @@ TEST_F(GlareCompositeTest, DrawsThatWouldChangeNothingAreLeftOut) {
         const bool glare_filled = TargetOf(draws[0]) == TextureOf(field_render_state().glare);
         EXPECT_EQ(glare_filled, c.copies);
         const bool overlay = (ColourOf(draws.back()) >> 24) != 0xFF;
-        EXPECT_EQ(overlay, c.draws != 11);
+        EXPECT_EQ(overlay, c.overlay);
     }
 }
 
