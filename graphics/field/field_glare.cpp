@@ -6,8 +6,8 @@
 #include "graphics/field/field_glare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "graphics/device/d3d_effect.h"
 #include "graphics/device/d3d_texture.h"
@@ -185,36 +185,42 @@ void SumCopies(D3DEffect& composite, const GlareCopies& copies, const D3DTexture
     SetViewportOf(WholeOf(sum));
     const float sx = static_cast<float>(sum.texture_width) / (view.right - view.left);
     const float sy = static_cast<float>(sum.texture_height) / (view.bottom - view.top);
-    // A copy's place, as the scale and offset that take a pixel's window
-    // coordinates (its centre) to its coordinates in "GLARE".
-    std::vector<gpu::Vector4> places;
-    copies.ForEach([&](const D3DTexture::FRect& r) {
-        const float left = (r.left - view.left) * sx, top = (r.top - view.top) * sy;
-        const float u = 1.0f / ((r.right - view.left) * sx - left);
-        const float v = 1.0f / ((r.bottom - view.top) * sy - top);
-        places.push_back({u, v, -left * u, -top * v});
-    });
     e->SetTechnique("universal");
     e->SetFloat("Grey", static_cast<float>(copies.grey & 0xFFu) / 255.0f);
     const gpu::Vector4 size{static_cast<float>(sum.texture_width),
                             static_cast<float>(sum.texture_height), 0, 0};
     e->SetVector("ScreenSize", &size);
     e->SetTexture("GlareTexture", field_render_state().glare->texture.Get());
-    SetRs(gpu::kRsAlphaBlendEnable, 0);
     SetRs(gpu::kRsSrcBlend, gpu::kBlendOne);
     SetRs(gpu::kRsDestBlend, gpu::kBlendOne);
-    for (std::size_t first = 0; first < places.size(); first += kCopiesPerDraw) {
-        const std::size_t count = std::min(kCopiesPerDraw, places.size() - first);
+    // A copy's place, as the scale and offset that take a pixel's window
+    // coordinates (its centre) to its coordinates in "GLARE". The places are
+    // drawn as each draw's worth comes, never all held: their count comes
+    // from a file.
+    std::array<gpu::Vector4, kCopiesPerDraw> places;
+    std::size_t count = 0;
+    bool first = true;
+    const auto draw = [&] {
         e->SetInt("Copies", static_cast<std::int32_t>(count));
-        e->SetFloatArray("CopyPlaces", &places[first].x, static_cast<std::uint32_t>(4 * count));
-        SetRs(gpu::kRsAlphaBlendEnable, first == 0 ? 0 : 1);
+        e->SetFloatArray("CopyPlaces", &places[0].x, static_cast<std::uint32_t>(4 * count));
+        SetRs(gpu::kRsAlphaBlendEnable, first ? 0 : 1);
         composite.Begin();
         e->BeginPass(kSumPass);
         e->CommitChanges();
         DrawViewportQuad(size.x, size.y, {}, {0, 0, 1, 1});
         e->EndPass();
         composite.End();
-    }
+        first = false;
+        count = 0;
+    };
+    copies.ForEach([&](const D3DTexture::FRect& r) {
+        const float left = (r.left - view.left) * sx, top = (r.top - view.top) * sy;
+        const float u = 1.0f / ((r.right - view.left) * sx - left);
+        const float v = 1.0f / ((r.bottom - view.top) * sy - top);
+        places[count++] = {u, v, -left * u, -top * v};
+        if (count == kCopiesPerDraw) draw();
+    });
+    if (count != 0) draw();
     SetRs(gpu::kRsAlphaBlendEnable, 0);
     SetRs(gpu::kRsDestBlend, gpu::kBlendZero);
     e->SetTexture("GlareTexture", nullptr);

@@ -17,14 +17,14 @@
 #include "platform/gpu/d3dx_mesh.h"
 #include "platform/gpu/d3dx_tangent.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/format.h"
 #include "platform/gpu/vertex_declaration.h"
 
 namespace {
 
 bool DepthHasStencil() {
-    if (d3d_app == nullptr) return false;
-    const gpu::Format f = d3d_app->present_parameters.auto_depth_stencil_format;
-    return f == gpu::kFmtD15S1 || f == gpu::kFmtD24S8 || f == gpu::kFmtD24X4S4;
+    return d3d_app != nullptr &&
+           gpu::HasStencil(d3d_app->present_parameters.auto_depth_stencil_format);
 }
 
 D3DTexture* LoadTexture(const std::string& path) {

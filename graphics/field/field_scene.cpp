@@ -22,6 +22,7 @@
 #include "graphics/field/field_shading.h"
 #include "graphics/field/field_view_reads.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/format.h"
 #include "vlib/path_table.h"
 
 namespace {
@@ -33,12 +34,9 @@ constexpr float kBackgroundIntensity = 1.0f;
 constexpr float kPanoramaAngle = kTwoPi;
 constexpr float kPanoramaVerticalFactor = 1.0f;
 
-bool HasStencil(gpu::Format format) {
-    return format == gpu::kFmtD15S1 || format == gpu::kFmtD24S8 || format == gpu::kFmtD24X4S4;
-}
-
 bool DepthHasStencil() {
-    return d3d_app != nullptr && HasStencil(d3d_app->present_parameters.auto_depth_stencil_format);
+    return d3d_app != nullptr &&
+           gpu::HasStencil(d3d_app->present_parameters.auto_depth_stencil_format);
 }
 
 std::uint32_t DepthClearFlags() {

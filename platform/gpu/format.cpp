@@ -195,6 +195,11 @@ const FormatInfo* FindFormat(Format format) {
     return nullptr;
 }
 
+bool HasStencil(Format format) {
+    return format == kFmtD15S1 || format == kFmtD24S8 || format == kFmtD24X4S4 ||
+           format == kFmtD24FS8;
+}
+
 std::uint32_t RowPitch(Format format, std::uint32_t width) {
     const FormatInfo* info = FindFormat(format);
     if (!info) return 0;

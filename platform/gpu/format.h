@@ -31,6 +31,8 @@ constexpr std::uint32_t ExpandChannel(std::uint32_t value, int bits) {
 
 // Null for a format this layer cannot hold.
 const FormatInfo* FindFormat(Format format);
+// Whether a depth format carries stencil bits.
+bool HasStencil(Format format);
 
 // Bytes of one row (of one row of 4x4 blocks for block formats).
 std::uint32_t RowPitch(Format format, std::uint32_t width);

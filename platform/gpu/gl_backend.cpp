@@ -129,11 +129,6 @@ bool SameConstants(const std::vector<ShaderConstant>& a, const std::vector<Shade
                       });
 }
 
-// Whether a depth format of the device carries stencil bits.
-bool FormatHasStencil(Format format) {
-    return format == kFmtD15S1 || format == kFmtD24S8 || format == kFmtD24X4S4;
-}
-
 // Whether a clear of `count` rectangles (none: the whole area) inside
 // `area` sets the colour of every pixel of a target of `desc`.
 bool CoversWholeTarget(std::uint32_t count, const Rect* rects, std::uint32_t flags,
@@ -546,8 +541,7 @@ Hresult GlBackend::Clear(Device& device, std::uint32_t count, const Rect* rects,
     // Every depth format is made with stencil bits, which a format without
     // stencil never shows: they are cleared with the depth, so that the
     // renderer fills the buffer rather than keeping the stencil's bits.
-    if ((flags & kClearZBuffer) && st.depth_stencil &&
-        !FormatHasStencil(st.depth_stencil->desc().format))
+    if ((flags & kClearZBuffer) && st.depth_stencil && !HasStencil(st.depth_stencil->desc().format))
         mask |= GL_STENCIL_BUFFER_BIT;
     glEnable(GL_SCISSOR_TEST);
     const std::uint32_t n = count == 0 ? 1 : count;
